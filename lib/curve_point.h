@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "lib/u128.h"
+
+namespace velmora {
+
+// Affine point. flag 0 is the point at infinity (x, y then mean nothing);
+// finite points carry flag 1. x and y are adjacent: together they are the
+// 32-byte public-key block.
+struct CurvePoint {
+  std::uint32_t flag;
+  U128 x;
+  U128 y;
+};
+
+// Jacobian point (X/Z^2, Y/Z^3); Z = 0 is the point at infinity.
+struct JacobianPoint {
+  U128 X;
+  U128 Y;
+  U128 Z;
+};
+
+// y^2 = x^3 + a*x + b over GF(p), base point G of prime order n.
+struct DomainParameters {
+  U128 a;
+  U128 b;
+  U128 p;
+  U128 n;
+  CurvePoint G;
+};
+
+}  // namespace velmora

@@ -1,0 +1,7 @@
+#include "lib/workspace.h"
+
+namespace velmora {
+
+Workspace workspace;
+
+}  // namespace velmora

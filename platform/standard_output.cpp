@@ -1,0 +1,33 @@
+#include "platform/standard_output.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace velmora::platform {
+
+namespace {
+
+void WriteAll(int descriptor, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(descriptor, bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+void WriteStandardOutput(const char* bytes, std::size_t size) { WriteAll(STDOUT_FILENO, bytes, size); }
+
+void WriteStandardError(const char* text) {
+  WriteAll(STDERR_FILENO, text, std::strlen(text));
+  WriteAll(STDERR_FILENO, "\n", 1);
+}
+
+}  // namespace velmora::platform

@@ -1,0 +1,193 @@
+#include "primitives/sha1.h"
+
+#include <cstring>
+
+#include "primitives/secure_wipe.h"
+
+namespace velmora {
+
+Sha1State sha1State;
+
+namespace {
+
+constexpr std::uint32_t kInitialHash[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u,
+                                           0xC3D2E1F0u};
+
+constexpr std::uint32_t Rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+std::uint32_t LoadBigEndian(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+void StoreBigEndian(std::uint8_t* p, std::uint32_t x) {
+  p[0] = static_cast<std::uint8_t>(x >> 24);
+  p[1] = static_cast<std::uint8_t>(x >> 16);
+  p[2] = static_cast<std::uint8_t>(x >> 8);
+  p[3] = static_cast<std::uint8_t>(x);
+}
+
+// The schedule window: word t lives in slot t mod 16 of the first 64 bytes of
+// blockArea, in host order (memcpy keeps it free of aliasing questions).
+std::uint32_t Window(int slot) {
+  std::uint32_t w;
+  std::memcpy(&w, sha1State.blockArea + 4 * slot, 4);
+  return w;
+}
+
+void SetWindow(int slot, std::uint32_t w) { std::memcpy(sha1State.blockArea + 4 * slot, &w, 4); }
+
+constexpr std::uint32_t Choose(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+  return z ^ (x & (y ^ z));
+}
+constexpr std::uint32_t Parity(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+  return x ^ y ^ z;
+}
+constexpr std::uint32_t Majority(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+  return (x & y) | (z & (x | y));
+}
+
+// One step. The five working words keep their registers; the caller passes them
+// in rotated roles, so the pattern repeats every five steps. A word of the block
+// is read before its slot is written, which keeps compressing blockArea itself safe.
+template <int t, typename F>
+inline void Step(std::uint32_t a, std::uint32_t& b, std::uint32_t c, std::uint32_t d,
+                 std::uint32_t& e, F f, std::uint32_t k, const std::uint8_t* block) {
+  std::uint32_t w;
+  if constexpr (t < 16) {
+    w = LoadBigEndian(block + 4 * t);
+  } else {
+    w = Rotl(Window((t - 3) & 15) ^ Window((t - 8) & 15) ^ Window((t - 14) & 15) ^ Window(t & 15),
+             1);
+  }
+  SetWindow(t & 15, w);
+  e += Rotl(a, 5) + f(b, c, d) + k + w;
+  b = Rotl(b, 30);
+}
+
+void Compress(const std::uint8_t* block) {
+  std::uint32_t* h = sha1State.chainingValue;
+  std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+  Step< 0>(a, b, c, d, e, Choose, 0x5A827999u, block);
+  Step< 1>(e, a, b, c, d, Choose, 0x5A827999u, block);
+  Step< 2>(d, e, a, b, c, Choose, 0x5A827999u, block);
+  Step< 3>(c, d, e, a, b, Choose, 0x5A827999u, block);
+  Step< 4>(b, c, d, e, a, Choose, 0x5A827999u, block);
+  Step< 5>(a, b, c, d, e, Choose, 0x5A827999u, block);
+  Step< 6>(e, a, b, c, d, Choose, 0x5A827999u, block);
+  Step< 7>(d, e, a, b, c, Choose, 0x5A827999u, block);
+  Step< 8>(c, d, e, a, b, Choose, 0x5A827999u, block);
+  Step< 9>(b, c, d, e, a, Choose, 0x5A827999u, block);
+  Step<10>(a, b, c, d, e, Choose, 0x5A827999u, block);
+  Step<11>(e, a, b, c, d, Choose, 0x5A827999u, block);
+  Step<12>(d, e, a, b, c, Choose, 0x5A827999u, block);
+  Step<13>(c, d, e, a, b, Choose, 0x5A827999u, block);
+  Step<14>(b, c, d, e, a, Choose, 0x5A827999u, block);
+  Step<15>(a, b, c, d, e, Choose, 0x5A827999u, block);
+  Step<16>(e, a, b, c, d, Choose, 0x5A827999u, block);
+  Step<17>(d, e, a, b, c, Choose, 0x5A827999u, block);
+  Step<18>(c, d, e, a, b, Choose, 0x5A827999u, block);
+  Step<19>(b, c, d, e, a, Choose, 0x5A827999u, block);
+  Step<20>(a, b, c, d, e, Parity, 0x6ED9EBA1u, block);
+  Step<21>(e, a, b, c, d, Parity, 0x6ED9EBA1u, block);
+  Step<22>(d, e, a, b, c, Parity, 0x6ED9EBA1u, block);
+  Step<23>(c, d, e, a, b, Parity, 0x6ED9EBA1u, block);
+  Step<24>(b, c, d, e, a, Parity, 0x6ED9EBA1u, block);
+  Step<25>(a, b, c, d, e, Parity, 0x6ED9EBA1u, block);
+  Step<26>(e, a, b, c, d, Parity, 0x6ED9EBA1u, block);
+  Step<27>(d, e, a, b, c, Parity, 0x6ED9EBA1u, block);
+  Step<28>(c, d, e, a, b, Parity, 0x6ED9EBA1u, block);
+  Step<29>(b, c, d, e, a, Parity, 0x6ED9EBA1u, block);
+  Step<30>(a, b, c, d, e, Parity, 0x6ED9EBA1u, block);
+  Step<31>(e, a, b, c, d, Parity, 0x6ED9EBA1u, block);
+  Step<32>(d, e, a, b, c, Parity, 0x6ED9EBA1u, block);
+  Step<33>(c, d, e, a, b, Parity, 0x6ED9EBA1u, block);
+  Step<34>(b, c, d, e, a, Parity, 0x6ED9EBA1u, block);
+  Step<35>(a, b, c, d, e, Parity, 0x6ED9EBA1u, block);
+  Step<36>(e, a, b, c, d, Parity, 0x6ED9EBA1u, block);
+  Step<37>(d, e, a, b, c, Parity, 0x6ED9EBA1u, block);
+  Step<38>(c, d, e, a, b, Parity, 0x6ED9EBA1u, block);
+  Step<39>(b, c, d, e, a, Parity, 0x6ED9EBA1u, block);
+  Step<40>(a, b, c, d, e, Majority, 0x8F1BBCDCu, block);
+  Step<41>(e, a, b, c, d, Majority, 0x8F1BBCDCu, block);
+  Step<42>(d, e, a, b, c, Majority, 0x8F1BBCDCu, block);
+  Step<43>(c, d, e, a, b, Majority, 0x8F1BBCDCu, block);
+  Step<44>(b, c, d, e, a, Majority, 0x8F1BBCDCu, block);
+  Step<45>(a, b, c, d, e, Majority, 0x8F1BBCDCu, block);
+  Step<46>(e, a, b, c, d, Majority, 0x8F1BBCDCu, block);
+  Step<47>(d, e, a, b, c, Majority, 0x8F1BBCDCu, block);
+  Step<48>(c, d, e, a, b, Majority, 0x8F1BBCDCu, block);
+  Step<49>(b, c, d, e, a, Majority, 0x8F1BBCDCu, block);
+  Step<50>(a, b, c, d, e, Majority, 0x8F1BBCDCu, block);
+  Step<51>(e, a, b, c, d, Majority, 0x8F1BBCDCu, block);
+  Step<52>(d, e, a, b, c, Majority, 0x8F1BBCDCu, block);
+  Step<53>(c, d, e, a, b, Majority, 0x8F1BBCDCu, block);
+  Step<54>(b, c, d, e, a, Majority, 0x8F1BBCDCu, block);
+  Step<55>(a, b, c, d, e, Majority, 0x8F1BBCDCu, block);
+  Step<56>(e, a, b, c, d, Majority, 0x8F1BBCDCu, block);
+  Step<57>(d, e, a, b, c, Majority, 0x8F1BBCDCu, block);
+  Step<58>(c, d, e, a, b, Majority, 0x8F1BBCDCu, block);
+  Step<59>(b, c, d, e, a, Majority, 0x8F1BBCDCu, block);
+  Step<60>(a, b, c, d, e, Parity, 0xCA62C1D6u, block);
+  Step<61>(e, a, b, c, d, Parity, 0xCA62C1D6u, block);
+  Step<62>(d, e, a, b, c, Parity, 0xCA62C1D6u, block);
+  Step<63>(c, d, e, a, b, Parity, 0xCA62C1D6u, block);
+  Step<64>(b, c, d, e, a, Parity, 0xCA62C1D6u, block);
+  Step<65>(a, b, c, d, e, Parity, 0xCA62C1D6u, block);
+  Step<66>(e, a, b, c, d, Parity, 0xCA62C1D6u, block);
+  Step<67>(d, e, a, b, c, Parity, 0xCA62C1D6u, block);
+  Step<68>(c, d, e, a, b, Parity, 0xCA62C1D6u, block);
+  Step<69>(b, c, d, e, a, Parity, 0xCA62C1D6u, block);
+  Step<70>(a, b, c, d, e, Parity, 0xCA62C1D6u, block);
+  Step<71>(e, a, b, c, d, Parity, 0xCA62C1D6u, block);
+  Step<72>(d, e, a, b, c, Parity, 0xCA62C1D6u, block);
+  Step<73>(c, d, e, a, b, Parity, 0xCA62C1D6u, block);
+  Step<74>(b, c, d, e, a, Parity, 0xCA62C1D6u, block);
+  Step<75>(a, b, c, d, e, Parity, 0xCA62C1D6u, block);
+  Step<76>(e, a, b, c, d, Parity, 0xCA62C1D6u, block);
+  Step<77>(d, e, a, b, c, Parity, 0xCA62C1D6u, block);
+  Step<78>(c, d, e, a, b, Parity, 0xCA62C1D6u, block);
+  Step<79>(b, c, d, e, a, Parity, 0xCA62C1D6u, block);
+  h[0] += a;
+  h[1] += b;
+  h[2] += c;
+  h[3] += d;
+  h[4] += e;
+}
+
+}  // namespace
+
+void Sha1Digest(std::uint8_t* output, std::uint32_t length, const void* input) {
+  Sha1State& st = sha1State;
+  std::memcpy(st.chainingValue, kInitialHash, sizeof kInitialHash);
+  st.totalLength = length;
+  st.remaining = length;
+  st.tailPending = ~std::uint32_t{0};
+  const std::uint8_t* position = static_cast<const std::uint8_t*>(input);
+
+  for (;;) {
+    while (st.remaining >= 64) {
+      Compress(position);
+      position += 64;
+      st.remaining -= 64;
+    }
+    if (!st.tailPending) break;
+
+    // Final block(s): tail, 0x80, zeros, 64-bit big-endian bit count.
+    st.tailPending = 0;
+    const std::uint32_t r = st.remaining;
+    if (r != 0) std::memcpy(st.blockArea, position, r);
+    st.blockArea[r] = 0x80;
+    const std::uint32_t end = r <= 55 ? 64 : 128;
+    std::memset(st.blockArea + r + 1, 0, end - 8 - (r + 1));
+    StoreBigEndian(st.blockArea + end - 8, st.totalLength >> 29);
+    StoreBigEndian(st.blockArea + end - 4, st.totalLength << 3);
+    st.remaining = end;
+    position = st.blockArea;
+  }
+
+  for (int i = 0; i < 5; ++i) StoreBigEndian(output + 4 * i, st.chainingValue[i]);
+  SecureWipe(st);
+}
+
+}  // namespace velmora

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace velmora {
+
+// Working record of Sha1Digest; one static instance, all zero between calls.
+struct Sha1State {
+  std::uint8_t blockArea[128];     // schedule window (first 64 bytes) and final blocks
+  std::uint32_t chainingValue[5];  // H0..H4
+  std::uint32_t totalLength;       // byte count the caller passed
+  std::uint32_t remaining;         // bytes not yet compressed from the read position
+  std::uint32_t tailPending;       // all ones until the final block(s) are built
+};
+
+extern Sha1State sha1State;
+
+// output := SHA-1 of the `length` bytes at `input` (FIPS 180-4), 20 bytes big-endian.
+// `input` is not read when length is 0 and may then be null. `output` may overlap
+// `input`: it is written only after the last input byte was read. Never reads
+// beyond input[length - 1]. Not re-entrant (uses sha1State, zeroed on return).
+// Runs in time that depends only on `length`.
+void Sha1Digest(std::uint8_t* output, std::uint32_t length, const void* input);
+
+}  // namespace velmora
