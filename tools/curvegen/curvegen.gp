@@ -6,7 +6,9 @@
 \\   p  = the smallest prime >= 2^128 - 2^64
 \\   a  = p - 3
 \\   b  = H(SEED "/b/" cb) mod p, for the smallest counter cb = 0, 1, 2, ...
-\\        for which the curve passes every check in bfail() below
+\\        for which: b != 0; 4a^3 + 27b^2 != 0 (mod p); n = #E is prime;
+\\        p < n < 2^128 (so n != p and n's upper 64 bits are all ones);
+\\        p^k != 1 (mod n) for k = 1..100
 \\   Gx = H(SEED "/x/" cx) mod p, for the smallest counter cx = 0, 1, 2, ...
 \\        for which Gx^3 + a*Gx + b is a nonzero square mod p
 \\   Gy = the even one of the two square roots (as an integer in [0, p))
@@ -16,7 +18,7 @@
 \\ Usage (from the repository root):
 \\   gp -q tools/curvegen/curvegen.gp                         re-check the committed values
 \\   CURVEGEN_MODE=derive gp -q tools/curvegen/curvegen.gp    search from counter 0
-\\ Exits with status 0 when every check passes, 1 otherwise.
+\\ Exits with status 0 when every check passes, 1 when one fails, 2 on a bad mode.
 
 default(debugmem, 0);          \\ quiet about stack resizing
 default(parisizemax, 2^30);    \\ let the stack grow to 1 GB for SEA
@@ -24,14 +26,14 @@ default(parisizemax, 2^30);    \\ let the stack grow to 1 GB for SEA
 SEED = "velmora-ec128-v1";
 
 \\ Committed results; the check mode starts from these counters and compares.
-B_COUNTER = -1;
-X_COUNTER = -1;
-P_HEX = "";
-A_HEX = "";
-B_HEX = "";
-N_HEX = "";
-GX_HEX = "";
-GY_HEX = "";
+B_COUNTER = 373;
+X_COUNTER = 0;
+P_HEX  = "0xffffffffffffffff0000000000000017";
+A_HEX  = "0xffffffffffffffff0000000000000014";
+B_HEX  = "0x64dce90633842dfe1122203ddc8cd375";
+N_HEX  = "0xffffffffffffffff3c348eabddc0ec4d";
+GX_HEX = "0x35bc487850a099c25c76188f87626b1b";
+GY_HEX = "0x0ba27eed68667d545a0e12b65807ba4e";
 
 \\ ---------------------------------------------------------------- SHA-1
 
@@ -137,8 +139,8 @@ check(ok, what) =
   if (!ok, failures++);
 }
 
-\\ Full, independent check of the curve picked by counters cb (for b) and cx
-\\ (for Gx). Prints every value and every check; returns the values.
+\\ Full check (point count without early abort) of the curve picked by counters
+\\ cb (for b) and cx (for Gx). Prints every value and every check; returns the values.
 verify(cb, cx) =
 {
   my(hbv, b, E, n, k, hxv, gx, rhs, gy, G, disc);
