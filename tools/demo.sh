@@ -4,4 +4,12 @@
 set -euo pipefail
 source_dir=$1
 bin=${VELMORA_BIN:?}
-echo "velmora demo: nothing to show yet"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+echo "== rc4vectors: RC4 test vectors for 128-bit keys (first 20 and last 8 lines) =="
+"$bin/rc4vectors" >"$scratch/rc4vectors.txt"
+head -n 20 "$scratch/rc4vectors.txt"
+echo "   ..."
+tail -n 8 "$scratch/rc4vectors.txt"
+echo "   ($(wc -l <"$scratch/rc4vectors.txt") lines, $(wc -c <"$scratch/rc4vectors.txt") bytes, exit status 0)"
