@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -73,12 +74,12 @@ TEST(Base64, EveryLengthUpTo100MatchesOpenSsl) {
     std::vector<std::uint8_t> decoded;
     ours.resize(textLength);
     ASSERT_EQ(DecodeExact(ours, decoded), length);
-    EXPECT_EQ(std::memcmp(decoded.data(), bytes.data(), length), 0);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), decoded.begin()));
     std::vector<std::uint8_t> reference(textLength / 4 * 3 + 1);
     ASSERT_EQ(EVP_DecodeBlock(reference.data(), reinterpret_cast<const unsigned char*>(ours.data()),
                               static_cast<int>(textLength)),
               static_cast<int>(textLength / 4 * 3));
-    EXPECT_EQ(std::memcmp(reference.data(), bytes.data(), length), 0);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), reference.begin()));
   }
 }
 
