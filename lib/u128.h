@@ -9,9 +9,56 @@ struct U128 {
   std::uint32_t limb[4];
 };
 
-// 256-bit unsigned integer; limbs 0..3 and 4..7 are each laid out as a U128.
+// 256-bit unsigned integer: limbs 0..3 in `low`, limbs 4..7 in `high`, so each
+// half is a U128 of its own and the whole is eight limbs, least significant first.
 struct U256 {
-  std::uint32_t limb[8];
+  U128 low;
+  U128 high;
 };
+
+// All U128 routines run in variable time only where they say so; none reads
+// the active modulus.
+
+// True when x = 0. Constant time.
+inline bool U128IsZero(const U128& x) {
+  return (x.limb[0] | x.limb[1] | x.limb[2] | x.limb[3]) == 0;
+}
+
+// True when x = 1. Constant time.
+inline bool U128IsOne(const U128& x) {
+  return ((x.limb[0] ^ 1u) | x.limb[1] | x.limb[2] | x.limb[3]) == 0;
+}
+
+// -1, 0 or 1 as a < b, a = b, a > b (unsigned). Variable time: stops at the
+// most significant limb that differs.
+inline int U128Compare(const U128& a, const U128& b) {
+  for (int i = 3; i >= 0; --i) {
+    if (a.limb[i] != b.limb[i]) return a.limb[i] < b.limb[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+// destination := source; the two may be the same record.
+inline void U128Copy(const U128& source, U128& destination) {
+  destination = source;
+}
+
+// x := 0, in a way the compiler may not drop; the wipe for U128 secrets.
+void U128Clear(U128& x);
+
+// x := floor(x / 2); returns the bit shifted out. Constant time.
+inline std::uint32_t U128ShiftRight(U128& x) {
+  const std::uint32_t out = x.limb[0] & 1u;
+  x.limb[0] = (x.limb[0] >> 1) | (x.limb[1] << 31);
+  x.limb[1] = (x.limb[1] >> 1) | (x.limb[2] << 31);
+  x.limb[2] = (x.limb[2] >> 1) | (x.limb[3] << 31);
+  x.limb[3] >>= 1;
+  return out;
+}
+
+// product := a * b, all 256 bits. product may overlap a, b or both in any way
+// (ModReduceWide multiplies the upper half of a buffer into the whole buffer).
+// Constant time; uses and wipes workspace.lowLimbs.
+void U128Multiply(const U128& a, const U128& b, U256& product);
 
 }  // namespace velmora

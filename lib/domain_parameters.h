@@ -1,0 +1,21 @@
+#pragma once
+
+#include "lib/curve_point.h"
+
+namespace velmora {
+
+// The curve y^2 = x^3 + a*x + b over GF(p): p = 2^128 - 2^64 + 23, a = p - 3,
+// b and G derived from SHA-1 of a public seed (docs/curve.md,
+// tools/curvegen/curvegen.gp). G has prime order n = the number of points, and
+// p < n < 2^128. Limbs least significant first.
+inline constexpr DomainParameters kDomainParameters{
+    .a = {{0x00000014, 0x00000000, 0xffffffff, 0xffffffff}},
+    .b = {{0xdc8cd375, 0x1122203d, 0x33842dfe, 0x64dce906}},
+    .p = {{0x00000017, 0x00000000, 0xffffffff, 0xffffffff}},
+    .n = {{0xddc0ec4d, 0x3c348eab, 0xffffffff, 0xffffffff}},
+    .G = {.flag = 1,
+          .x = {{0x87626b1b, 0x5c76188f, 0x50a099c2, 0x35bc4878}},
+          .y = {{0x5807ba4e, 0x5a0e12b6, 0x68667d54, 0x0ba27eed}}},
+};
+
+}  // namespace velmora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "lib/u128.h"
+
+namespace velmora {
+
+// Arithmetic modulo the active modulus m (workspace.modulus), which must be odd
+// with its upper 64 bits all ones: then m > 2^127 and its complement
+// c = 2^128 - m (workspace.complement) is below 2^64, which bounds every loop
+// below. "Reduced" means below m. Every routine wipes the workspace scratch it
+// used before returning; only m and c persist. All run in variable time.
+
+// m := modulus, c := 2^128 - modulus. modulus must be odd.
+void SelectModulus(const U128& modulus);
+
+// x := x - m if x >= m. Exact for x < 2m, which any 128-bit x is.
+void ModReduceOnce(U128& x);
+
+// out := (a + b) mod m, fully reduced for any a, b. out may alias a and/or b.
+void ModAdd(const U128& a, const U128& b, U128& out);
+
+// out := (a + w) mod m, fully reduced for any a. out may alias a.
+void ModAddWord(const U128& a, std::uint32_t w, U128& out);
+
+// out := a - b, plus m when a < b: (a - b) mod m for reduced a, b, and the plain
+// difference whenever a >= b. out may alias a and/or b.
+void ModSub(const U128& a, const U128& b, U128& out);
+
+// x := x / 2 mod m. x must be reduced; the result is then reduced.
+void ModHalve(U128& x);
+
+// out := x mod m, fully reduced, for any x. out may be x.low but must not
+// overlap x.high. Uses and wipes workspace.fold.
+void ModReduceWide(const U256& x, U128& out);
+
+// out := (a * b) mod m, fully reduced for any a, b. out may alias a and/or b.
+// Uses and wipes workspace.product.
+void ModMul(const U128& a, const U128& b, U128& out);
+
+// x := x^-1 mod m for any x that m does not divide (m must be prime); 0 and m
+// give 0. The result is reduced. Uses and wipes workspace.inverse*. Its running
+// time depends on x.
+void ModInverse(U128& x);
+
+// out := the 20-byte digest read as a big-endian 160-bit integer, mod m.
+// Uses and wipes workspace.digestWide.
+void DigestToScalar(std::span<const std::uint8_t, 20> digest, U128& out);
+
+}  // namespace velmora

@@ -1,0 +1,426 @@
+// The 128-bit integer and modular routines against OpenSSL's BIGNUM, for each
+// modulus below, on boundary values and thousands of random inputs, with every
+// aliasing the routines allow; after every call the workspace scratch must be
+// zero again.
+
+#include "lib/modular_arithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/domain_parameters.h"
+#include "lib/u128.h"
+#include "lib/workspace.h"
+#include "tests/bignum_reference.h"
+#include "tests/workspace_scratch.h"
+
+namespace velmora {
+namespace {
+
+using test::Bn;
+using test::BnFromWord;
+using test::Ctx;
+using test::NewBn;
+using test::ScratchIsClear;
+using test::ToBn;
+using test::ToU128;
+
+constexpr int kRandomCases = 2000;
+
+constexpr U128 kZero{{0, 0, 0, 0}};
+constexpr U128 kAllOnes{{0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff}};
+
+// --- Plain 128-bit routines -------------------------------------------------
+
+TEST(U128, CompareDecidesAtTheMostSignificantDifferingLimb) {
+  struct Case {
+    U128 a, b;
+    int expected;
+  };
+  const Case cases[] = {
+      {{{0, 0, 0, 1}}, {{0xffffffff, 0xffffffff, 0xffffffff, 0}}, 1},
+      {{{0xffffffff, 0xffffffff, 0xffffffff, 0}}, {{0, 0, 0, 1}}, -1},
+      {{{1, 0, 0, 0}}, {{0, 0, 0, 0}}, 1},
+      {{{5, 0, 7, 9}}, {{6, 0, 7, 9}}, -1},
+      {kAllOnes, kAllOnes, 0},
+      {kZero, kZero, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(U128Compare(c.a, c.b), c.expected) << test::Hex(c.a) << " vs " << test::Hex(c.b);
+}
+
+TEST(U128, IsZeroAndIsOneLookAtEveryLimb) {
+  struct Case {
+    U128 x;
+    bool zero, one;
+  };
+  const Case cases[] = {
+      {kZero, true, false},           {{{1, 0, 0, 0}}, false, true},
+      {{{0, 1, 0, 0}}, false, false}, {{{1, 0, 0, 1}}, false, false},
+      {{{0, 0, 0, 1}}, false, false}, {{{3, 0, 0, 0}}, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(U128IsZero(c.x), c.zero) << test::Hex(c.x);
+    EXPECT_EQ(U128IsOne(c.x), c.one) << test::Hex(c.x);
+  }
+}
+
+TEST(U128, ShiftRightReturnsTheBitShiftedOut) {
+  U128 x{{1, 0, 0, 0}};
+  EXPECT_EQ(U128ShiftRight(x), 1u);
+  EXPECT_EQ(x, kZero);
+  x = U128{{0, 0, 0, 0x80000000}};
+  EXPECT_EQ(U128ShiftRight(x), 0u);
+  EXPECT_EQ(x, (U128{{0, 0, 0, 0x40000000}}));
+  for (int i = 0; i < kRandomCases; ++i) {
+    const U128 before = test::RandomU128();
+    x = before;
+    const Bn expected = ToBn(before);
+    BN_rshift1(expected.get(), expected.get());
+    ASSERT_EQ(U128ShiftRight(x), before.limb[0] & 1u) << test::Hex(before);
+    ASSERT_EQ(x, ToU128(expected.get())) << test::Hex(before);  // bits cross every limb boundary
+  }
+}
+
+TEST(U128, MultiplyIsExactAndAllowsAnyOverlap) {
+  std::vector<U128> values = {kZero,
+                              kAllOnes,
+                              {{1, 0, 0, 0}},
+                              {{0xffffffff, 0, 0, 0}},
+                              {{0, 0, 0, 0xffffffff}},
+                              {{0xfffffffe, 0xffffffff, 0xffffffff, 0xffffffff}},
+                              {{0xffffffff, 0xfffffffe, 0xffffffff, 0x7fffffff}}};
+  for (int i = 0; i < kRandomCases; ++i) values.push_back(test::RandomU128());
+
+  // (2^128 - 1)^2 = 2^256 - 2^129 + 1.
+  U256 square;
+  U128Multiply(kAllOnes, kAllOnes, square);
+  EXPECT_EQ(square.low, (U128{{1, 0, 0, 0}}));
+  EXPECT_EQ(square.high, (U128{{0xfffffffe, 0xffffffff, 0xffffffff, 0xffffffff}}));
+
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const U128 a = values[i];
+    const U128 b = values[(i * 7 + 3) % values.size()];
+    const Bn expected = NewBn();
+    BN_mul(expected.get(), ToBn(a).get(), ToBn(b).get(), Ctx());
+    const Bn square_expected = NewBn();
+    BN_sqr(square_expected.get(), ToBn(a).get(), Ctx());
+
+    U256 out{};
+    U128Multiply(a, b, out);
+    ASSERT_EQ(BN_cmp(ToBn(out).get(), expected.get()), 0) << test::Hex(a) << " * " << test::Hex(b);
+    ASSERT_TRUE(ScratchIsClear());
+
+    // Inputs inside the product buffer, in every arrangement.
+    struct Overlap {
+      const char* name;
+      U128 U256::*a_half;
+      U128 U256::*b_half;
+    };
+    const Overlap overlaps[] = {{"a low, b high", &U256::low, &U256::high},
+                                {"a high, b low", &U256::high, &U256::low}};
+    for (const Overlap& o : overlaps) {
+      U256 buffer{};
+      buffer.*o.a_half = a;
+      buffer.*o.b_half = b;
+      U128Multiply(buffer.*o.a_half, buffer.*o.b_half, buffer);
+      ASSERT_EQ(BN_cmp(ToBn(buffer).get(), expected.get()), 0)
+          << o.name << ": " << test::Hex(a) << " * " << test::Hex(b);
+    }
+    for (U128 U256::*half : {&U256::low, &U256::high}) {
+      U256 buffer{};
+      buffer.*half = a;
+      U128Multiply(buffer.*half, buffer.*half, buffer);
+      ASSERT_EQ(BN_cmp(ToBn(buffer).get(), square_expected.get()), 0)
+          << "square in place: " << test::Hex(a);
+      U128 other = b;
+      buffer.*half = a;
+      U128Multiply(buffer.*half, other, buffer);
+      ASSERT_EQ(BN_cmp(ToBn(buffer).get(), expected.get()), 0)
+          << "one input in place: " << test::Hex(a);
+    }
+  }
+}
+
+// --- Modular routines, once per modulus --------------------------------------
+
+struct NamedModulus {
+  const char* name;
+  U128 value;
+};
+
+const NamedModulus kModuli[] = {
+    {"FieldPrime", kDomainParameters.p},
+    {"GroupOrder", kDomainParameters.n},
+    // 2^128 - 159: a complement of 8 bits, where the curve's are 64 bits wide.
+    {"SmallComplement", {{0xffffff61, 0xffffffff, 0xffffffff, 0xffffffff}}},
+};
+
+class ModularArithmetic : public ::testing::TestWithParam<NamedModulus> {
+ protected:
+  void SetUp() override {
+    SelectModulus(GetParam().value);
+    m_ = ToBn(GetParam().value);
+  }
+
+  U128 Offset(long delta) const {
+    const Bn r = BnFromWord(static_cast<std::uint64_t>(delta < 0 ? -delta : delta));
+    if (delta < 0) {
+      BN_sub(r.get(), m_.get(), r.get());
+    } else {
+      BN_add(r.get(), m_.get(), r.get());
+    }
+    return ToU128(r.get());
+  }
+
+  // 0, 1, values around m and 2^128, and limbs all ones or all zeros.
+  std::vector<U128> BoundaryValues() const {
+    return {kZero,
+            {{1, 0, 0, 0}},
+            {{2, 0, 0, 0}},
+            {{3, 0, 0, 0}},
+            Offset(-2),
+            Offset(-1),
+            Offset(0),
+            Offset(1),
+            workspace.complement,  // 2^128 - m, so m + c - 1 = 2^128 - 1 below
+            {{0xfffffffe, 0xffffffff, 0xffffffff, 0xffffffff}},
+            kAllOnes,
+            {{0, 0, 0, 0x80000000}},
+            {{0xffffffff, 0xffffffff, 0, 0}},
+            {{0, 0, 0xffffffff, 0xffffffff}},
+            {{0xffffffff, 0, 0xffffffff, 0}},
+            {{0, 0xffffffff, 0, 0xffffffff}},
+            {{0, 0, 0, 1}}};
+  }
+
+  // Boundary values, then random ones: biased limbs (often unreduced) and
+  // uniform reduced values.
+  std::vector<U128> Inputs() const {
+    std::vector<U128> values = BoundaryValues();
+    for (int i = 0; i < kRandomCases; ++i) {
+      values.push_back(i % 2 ? test::RandomU128() : test::RandomBelow(m_.get()));
+    }
+    return values;
+  }
+
+  // Pairs: every two boundary values, then the random inputs paired with a
+  // shifted copy of themselves, then each random input with itself.
+  std::vector<std::pair<U128, U128>> Pairs() const {
+    std::vector<std::pair<U128, U128>> pairs;
+    const std::vector<U128> boundary = BoundaryValues();
+    for (const U128& a : boundary) {
+      for (const U128& b : boundary) pairs.emplace_back(a, b);
+    }
+    const std::vector<U128> inputs = Inputs();
+    for (std::size_t i = boundary.size(); i < inputs.size(); ++i) {
+      pairs.emplace_back(inputs[i], inputs[(i * 13 + 1) % inputs.size()]);
+      if (i % 4 == 0) pairs.emplace_back(inputs[i], inputs[i]);
+    }
+    return pairs;
+  }
+
+  Bn m_;
+};
+
+TEST_P(ModularArithmetic, SelectModulusStoresTheComplement) {
+  EXPECT_EQ(workspace.modulus, GetParam().value);
+  const Bn expected = NewBn();
+  BN_set_bit(expected.get(), 128);
+  BN_sub(expected.get(), expected.get(), m_.get());
+  EXPECT_EQ(workspace.complement, ToU128(expected.get()));
+  EXPECT_EQ(workspace.complement.limb[2] | workspace.complement.limb[3], 0u);
+}
+
+// Reference: the value the routine must give for (a, b) mod m, or null where
+// the routine promises nothing.
+using BinaryReference = Bn (*)(const BIGNUM* a, const BIGNUM* b, const BIGNUM* m);
+
+struct BinaryCase {
+  const char* name;
+  void (*op)(const U128&, const U128&, U128&);
+  BinaryReference reference;
+};
+
+const BinaryCase kBinaryCases[] = {
+    {"ModAdd", ModAdd,
+     [](const BIGNUM* a, const BIGNUM* b, const BIGNUM* m) {
+       Bn r = NewBn();
+       BN_mod_add(r.get(), a, b, m, Ctx());
+       return r;
+     }},
+    {"ModMul", ModMul,
+     [](const BIGNUM* a, const BIGNUM* b, const BIGNUM* m) {
+       Bn r = NewBn();
+       BN_mod_mul(r.get(), a, b, m, Ctx());
+       return r;
+     }},
+    // (a - b) mod m for reduced inputs; the plain difference whenever a >= b,
+    // reduced or not.
+    {"ModSub", ModSub,
+     [](const BIGNUM* a, const BIGNUM* b, const BIGNUM* m) {
+       Bn r = NewBn();
+       if (BN_cmp(a, b) >= 0) {
+         BN_sub(r.get(), a, b);
+       } else if (BN_cmp(a, m) < 0 && BN_cmp(b, m) < 0) {
+         BN_mod_sub(r.get(), a, b, m, Ctx());
+       } else {
+         r.reset();
+       }
+       return r;
+     }},
+};
+
+::testing::AssertionResult Agrees(const char* what, const U128& got, const BIGNUM* expected) {
+  const U128 want = ToU128(expected);
+  if (got == want) return test::ScratchIsClear() << what;
+  return ::testing::AssertionFailure() << what << ": got " << ::testing::PrintToString(got)
+                                       << ", expected " << ::testing::PrintToString(want);
+}
+
+TEST_P(ModularArithmetic, BinaryOperationsMatchBignumInEveryAliasing) {
+  for (const BinaryCase& c : kBinaryCases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [a, b] : Pairs()) {
+      const Bn expected = c.reference(ToBn(a).get(), ToBn(b).get(), m_.get());
+      if (!expected) continue;
+      SCOPED_TRACE(::testing::PrintToString(a) + ", " + ::testing::PrintToString(b));
+      U128 out{};
+      c.op(a, b, out);
+      ASSERT_TRUE(Agrees("separate out", out, expected.get()));
+      U128 first = a;
+      c.op(first, b, first);
+      ASSERT_TRUE(Agrees("out is a", first, expected.get()));
+      U128 second = b;
+      c.op(a, second, second);
+      ASSERT_TRUE(Agrees("out is b", second, expected.get()));
+      if (a == b) {
+        U128 both = a;
+        c.op(both, both, both);
+        ASSERT_TRUE(Agrees("out is a and b", both, expected.get()));
+      }
+    }
+  }
+}
+
+TEST_P(ModularArithmetic, AddWordMatchesBignum) {
+  const std::uint32_t words[] = {0,          1,          3,
+                                 0x7fffffff, 0xffffffff, static_cast<std::uint32_t>(test::Rng()())};
+  for (const U128& a : Inputs()) {
+    for (const std::uint32_t w : words) {
+      const Bn expected = NewBn();
+      BN_mod_add(expected.get(), ToBn(a).get(), BnFromWord(w).get(), m_.get(), Ctx());
+      SCOPED_TRACE(::testing::PrintToString(a) + " + " + std::to_string(w));
+      U128 out{};
+      ModAddWord(a, w, out);
+      ASSERT_TRUE(Agrees("separate out", out, expected.get()));
+      U128 in_place = a;
+      ModAddWord(in_place, w, in_place);
+      ASSERT_TRUE(Agrees("in place", in_place, expected.get()));
+    }
+  }
+  U128 x = Offset(-3);
+  ModAddWord(x, 3, x);
+  EXPECT_EQ(x, kZero);
+}
+
+using UnaryReference = Bn (*)(const BIGNUM* x, const BIGNUM* m);
+
+struct UnaryCase {
+  const char* name;
+  void (*op)(U128&);
+  UnaryReference reference;
+};
+
+const UnaryCase kUnaryCases[] = {
+    // Any 128-bit x is below 2m.
+    {"ModReduceOnce", ModReduceOnce,
+     [](const BIGNUM* x, const BIGNUM* m) {
+       Bn r = NewBn();
+       BN_nnmod(r.get(), x, m, Ctx());
+       return r;
+     }},
+    // x * 2^-1 for reduced x.
+    {"ModHalve", ModHalve,
+     [](const BIGNUM* x, const BIGNUM* m) {
+       Bn r = NewBn();
+       if (BN_cmp(x, m) >= 0) return Bn();
+       BN_mod_inverse(r.get(), BnFromWord(2).get(), m, Ctx());
+       BN_mod_mul(r.get(), r.get(), x, m, Ctx());
+       return r;
+     }},
+    // x^-1 for any x; 0 when m divides x.
+    {"ModInverse", ModInverse,
+     [](const BIGNUM* x, const BIGNUM* m) {
+       Bn r = NewBn();
+       BN_nnmod(r.get(), x, m, Ctx());
+       if (!BN_is_zero(r.get())) BN_mod_inverse(r.get(), r.get(), m, Ctx());
+       return r;
+     }},
+};
+
+TEST_P(ModularArithmetic, InPlaceOperationsMatchBignum) {
+  for (const UnaryCase& c : kUnaryCases) {
+    SCOPED_TRACE(c.name);
+    for (const U128& value : Inputs()) {
+      const Bn expected = c.reference(ToBn(value).get(), m_.get());
+      if (!expected) continue;
+      U128 x = value;
+      c.op(x);
+      ASSERT_TRUE(Agrees(::testing::PrintToString(value).c_str(), x, expected.get()));
+    }
+  }
+}
+
+TEST_P(ModularArithmetic, ReduceWideMatchesBignum) {
+  std::vector<U256> values;
+  const std::vector<U128> boundary = BoundaryValues();
+  for (const U128& high : boundary) {
+    for (const U128& low : boundary) values.push_back({low, high});
+  }
+  for (int i = 0; i < kRandomCases; ++i) values.push_back({test::RandomU128(), test::RandomU128()});
+  values.push_back({kAllOnes, kAllOnes});  // two folds
+
+  for (const U256& x : values) {
+    const Bn expected = NewBn();
+    BN_nnmod(expected.get(), ToBn(x).get(), m_.get(), Ctx());
+    SCOPED_TRACE(::testing::PrintToString(x.high) + " * 2^128 + " +
+                 ::testing::PrintToString(x.low));
+    U128 out{};
+    ModReduceWide(x, out);
+    ASSERT_TRUE(Agrees("separate out", out, expected.get()));
+    U256 in_place = x;
+    ModReduceWide(in_place, in_place.low);
+    ASSERT_TRUE(Agrees("out is the low half", in_place.low, expected.get()));
+  }
+}
+
+TEST_P(ModularArithmetic, DigestToScalarReadsAllOf160BitsBigEndian) {
+  std::vector<std::array<std::uint8_t, 20>> digests(3);
+  digests[1][19] = 1;  // 1
+  digests[2][0] = 1;   // 2^152
+  digests.push_back({});
+  digests.back().fill(0xff);
+  for (int i = 0; i < kRandomCases; ++i) {
+    std::array<std::uint8_t, 20>& d = digests.emplace_back();
+    for (std::uint8_t& byte : d) byte = static_cast<std::uint8_t>(test::Rng()());
+  }
+  for (const auto& digest : digests) {
+    const Bn expected(BN_bin2bn(digest.data(), 20, nullptr));
+    BN_nnmod(expected.get(), expected.get(), m_.get(), Ctx());
+    U128 out{};
+    DigestToScalar(digest, out);
+    ASSERT_TRUE(Agrees("digest", out, expected.get()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moduli, ModularArithmetic, ::testing::ValuesIn(kModuli),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmora
