@@ -12,13 +12,15 @@ struct Rc4State {
 extern Rc4State rc4State;
 
 // Runs the RC4 key schedule over rc4State from the identity. keyLength 0 does
-// nothing (the state is kept); only the first 256 key bytes can matter.
-// Not re-entrant; variable time only in keyLength.
+// nothing (the state is kept, `key` is not read and may be null); only the first
+// 256 key bytes can matter. Not re-entrant. Table lookups at key-dependent
+// indices: memory access depends on the key, as in every table-driven RC4.
 void Rc4SetKey(const std::uint8_t* key, std::uint32_t keyLength);
 
 // XORs `length` keystream bytes into `buffer` in place. The counters i and j start
 // at 0 on every call, so two calls do not continue one stream; the permutation
-// carries over. length 0 does nothing. Not re-entrant.
+// carries over. length 0 does nothing (`buffer` may then be null). Not re-entrant;
+// `buffer` must not overlap rc4State. Lookups at state-dependent indices, as above.
 void Rc4Crypt(std::uint8_t* buffer, std::uint32_t length);
 
 // Sets rc4State to all zero (not the identity).
