@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace velmora::platform {
+
+// The system values the random pool samples. Multi-byte values written into a
+// span are little-endian. A reader that cannot get its value writes nothing, so
+// the bytes keep whatever they held; only readCursorPosition and readVolumeSerial
+// can fail. None allocates; each may make a system call.
+struct EntropySources {
+  // The 32-byte memory-status record: eight 32-bit fields, the first always 32
+  // (the record's size, which the pool hashes by), the other seven memory figures.
+  void (*readMemoryStatus)(std::span<std::uint8_t, 32> record);
+  // Pointer x and y, signed 32-bit each.
+  void (*readCursorPosition)(std::span<std::uint8_t, 8> position);
+  std::uint32_t (*currentProcessId)();
+  std::uint32_t (*currentThreadId)();
+  // Local time as eight 16-bit fields: year, month (1-12), day of week (0 = Sunday),
+  // day, hour, minute, second, milliseconds.
+  void (*readLocalTime)(std::span<std::uint8_t, 16> time);
+  // Serial number of the current directory's volume.
+  void (*readVolumeSerial)(std::span<std::uint8_t, 4> serial);
+  // Milliseconds since an arbitrary start, wrapping at 2^32.
+  std::uint32_t (*tickCount)();
+  std::uint64_t (*timeStampCounter)();
+};
+
+// The sources the pool reads: the system's own, unless a test installed others.
+const EntropySources& ActiveEntropySources();
+
+// Test seam: makes `sources` (which must outlive its use) the active table, or
+// restores the system's own when null. Only tests call this; it is not exported
+// from the shared library.
+void UseEntropySources(const EntropySources* sources);
+
+}  // namespace velmora::platform
