@@ -29,7 +29,8 @@ std::uint32_t Load32(const std::uint8_t* from) {
 // keys rc4State with it, then runs the permutation on past its first outputs.
 // Samples a reader cannot take keep the sample area's old bytes. Records the
 // sampling process in seedProcessId; leaves bytesSinceSeed alone. Every value it
-// handles stays in the pool or in rc4State; it keeps no locals.
+// handles stays in the pool or rc4State; its one local, the time-stamp counter,
+// is copied into the sample and needs no wipe of its own.
 void GatherEntropy() {
   const platform::EntropySources& sources = platform::ActiveEntropySources();
   RandomPool& pool = workspace.pool;
