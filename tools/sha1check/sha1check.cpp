@@ -76,7 +76,7 @@ const char* Fail(LineFault fault) {
 const char* ReadDataLine(const char* position, std::span<std::uint8_t> destination,
                          std::uint32_t& countOut) {
   countOut = 0;
-  for (;; ++lineNumber) {
+  for (;;) {
     if (position == textEnd) return Fail(LineFault::kTextEnds);
     const auto rest = static_cast<std::size_t>(textEnd - position);
     const auto* newline = static_cast<const char*>(std::memchr(position, '\n', rest));
@@ -91,6 +91,7 @@ const char* ReadDataLine(const char* position, std::span<std::uint8_t> destinati
     } else if (lineLength >= 4 && std::memcmp(position, "MD =", 4) == 0) {
       fieldStart = 5;
     } else {
+      if (newline != nullptr) ++lineNumber;
       position = next;
       continue;
     }
@@ -111,7 +112,7 @@ const char* ReadDataLine(const char* position, std::span<std::uint8_t> destinati
     }
     if (kZeroByteIsEmpty && count == 1 && destination[0] == 0) count = 0;
     countOut = count;
-    ++lineNumber;
+    if (newline != nullptr) ++lineNumber;
     return next;
   }
 }
