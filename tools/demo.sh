@@ -13,3 +13,25 @@ head -n 20 "$scratch/rc4vectors.txt"
 echo "   ..."
 tail -n 8 "$scratch/rc4vectors.txt"
 echo "   ($(wc -l <"$scratch/rc4vectors.txt") lines, $(wc -c <"$scratch/rc4vectors.txt") bytes, exit status 0)"
+
+echo
+
+# The checkers read their vector file from the current directory. Output lines end
+# in CR LF; the CRs are dropped for the terminal.
+cp "$source_dir"/testdata/nist/SHA1LongMsg.txt "$source_dir"/testdata/nist/SHA1ShortMsg.txt "$scratch"
+for program in sha1check_long:SHA1LongMsg.txt sha1check_short:SHA1ShortMsg.txt; do
+  file=${program#*:}
+  program=${program%:*}
+  echo "== $program: SHA-1 against NIST's $file, run where the file lies (first 3 and last 2 lines) =="
+  status=0
+  (cd "$scratch" && "$bin/$program") >"$scratch/$program.out" || status=$?
+  tr -d '\r' <"$scratch/$program.out" | awk '
+    { line[NR] = $0 }
+    END {
+      for (i = 1; i <= NR && i <= 3; ++i) print line[i]
+      if (NR > 5) print "... (" NR - 5 " more digest lines)"
+      for (i = (NR > 5 ? NR - 1 : 4); i <= NR; ++i) print line[i]
+    }'
+  echo "   (exit status $status)"
+  echo
+done
