@@ -22,7 +22,7 @@ cp "$source_dir"/testdata/nist/SHA1LongMsg.txt "$source_dir"/testdata/nist/SHA1S
 for program in sha1check_long:SHA1LongMsg.txt sha1check_short:SHA1ShortMsg.txt; do
   file=${program#*:}
   program=${program%:*}
-  echo "== $program: SHA-1 against NIST's $file, run where the file lies (first 3 and last 2 lines) =="
+  echo "== $program: SHA-1 against NIST's $file (first 3 and last 2 lines) =="
   status=0
   (cd "$scratch" && "$bin/$program") >"$scratch/$program.out" || status=$?
   tr -d '\r' <"$scratch/$program.out" | awk '
