@@ -230,6 +230,20 @@ const Case kCases[] = {
        return Expected{text, DigestLines(m, b.vectors) + (b.zeroByteIsEmpty ? kValid : kInvalid),
                        b.zeroByteIsEmpty ? 0 : 1, ""};
      }},
+    {"ShortDigestNeverMatchesLeftoverBytes",
+     [](const Build& b) {
+       // The message's 20th byte equals its digest's 20th byte, so a 19-byte digest
+       // line followed by what the message left in the buffer would look right.
+       auto m = Messages(b.vectors);
+       for (int c = 0; Sha1(m[2])[19] != m[2][19]; ++c) {
+         m[2][0] = static_cast<char>(c);
+         m[2][1] = static_cast<char>(c >> 8);
+       }
+       const auto text = VectorFile(m, [](int k, VectorLines& v) {
+         if (k == 2) v.md.resize(v.md.size() - 2);
+       });
+       return Expected{text, DigestLines(m, b.vectors) + kInvalid, 1, ""};
+     }},
     // Malformed text: exit 2, digests printed so far stay, no verdict.
     {"EmptyFile",
      [](const Build& b) {

@@ -227,7 +227,9 @@ int Check() {
       platform::UnmapFile(file);
       return kExitUnusable;
     }
-    if (!DigestsEqual(computedDigest, messageBuffer)) ++mismatchCount;
+    // An expected digest of any other length never matches, whatever bytes of the
+    // message are left behind it in the buffer.
+    if (decodedCount != 20 || !DigestsEqual(computedDigest, messageBuffer)) ++mismatchCount;
   }
 
   decodedCount = mismatchCount;
