@@ -1,0 +1,51 @@
+#pragma once
+
+#include "lib/curve_point.h"
+#include "lib/u128.h"
+
+namespace velmora {
+
+// Points of the curve of kDomainParameters (lib/domain_parameters.h). Every
+// routine below except the two selectors and the copy/clear routines computes
+// modulo the active modulus, which must be p; none selects it. Coordinates
+// must be reduced unless a routine says otherwise. The point at infinity is a
+// CurvePoint with flag 0 or a JacobianPoint with Z = 0; its coordinates mean
+// nothing and results at infinity leave them unspecified. Scratch lives in
+// workspace.t1..t3 (and scalar, multiple, accumulator for ScalarMultiply) and
+// is wiped before each routine returns. All run in variable time.
+
+// Makes p, respectively n, the active modulus.
+void SelectFieldModulus();
+void SelectOrderModulus();
+
+// out := k * P for any 128-bit k (a k of n or more gives (k mod n) * P). P's
+// coordinates may be unreduced: they are taken mod p. out may be P. Its running
+// time depends on k.
+void ScalarMultiply(const U128& k, const CurvePoint& P, CurvePoint& out);
+
+// Q := P + Q (affine). P may be Q.
+void PointAdd(const CurvePoint& P, CurvePoint& Q);
+
+// Q := 2P (affine), with the curve's a as a general coefficient. Q may be P.
+void PointDouble(const CurvePoint& P, CurvePoint& Q);
+
+// J := P. X and Y of J are left as they were when P is at infinity.
+void ToJacobian(const CurvePoint& P, JacobianPoint& J);
+
+// P := J in affine form; x and y are left unwritten when J is at infinity.
+void ToAffine(const JacobianPoint& J, CurvePoint& P);
+
+// B := A + B. A and B must be distinct records.
+void JacobianAdd(const JacobianPoint& A, JacobianPoint& B);
+
+// B := 2A. B may be A.
+void JacobianDouble(const JacobianPoint& A, JacobianPoint& B);
+
+// destination := source: flag word, x and y.
+void CurvePointCopy(const CurvePoint& source, CurvePoint& destination);
+
+// Wipes flag word, x and y, respectively X, Y and Z.
+void CurvePointClear(CurvePoint& P);
+void JacobianPointClear(JacobianPoint& J);
+
+}  // namespace velmora
