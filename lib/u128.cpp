@@ -6,24 +6,25 @@
 namespace velmora {
 namespace {
 
-// Column accumulator of the product scan: 96 bits as a 64-bit low part and a
-// 32-bit top word. A column sums at most four 64-bit partial products plus the
-// carry of the column before, which stays below 2^96.
+// Column accumulator of the product scan, kept carry-save: the low and the
+// high 32-bit halves of the partial products are summed apart, so adding a
+// product needs no carry test. A column has at most four products, so each sum
+// stays below 2^34; together with the carry they make the 96-bit column sum.
 struct Accumulator {
   std::uint64_t low = 0;
-  std::uint32_t high = 0;
+  std::uint64_t high = 0;
 };
 
 inline void MultiplyAdd(Accumulator& acc, std::uint32_t x, std::uint32_t y) {
   const std::uint64_t partial = std::uint64_t{x} * y;
-  acc.low += partial;
-  acc.high += acc.low < partial;
+  acc.low += partial & 0xffffffff;
+  acc.high += partial >> 32;
 }
 
-// Returns the low word and shifts the accumulator down by one word.
+// Returns the column's low word and leaves the carry into the next column.
 inline std::uint32_t Emit(Accumulator& acc) {
   const auto word = static_cast<std::uint32_t>(acc.low);
-  acc.low = (acc.low >> 32) | (std::uint64_t{acc.high} << 32);
+  acc.low = (acc.low >> 32) + acc.high;
   acc.high = 0;
   return word;
 }

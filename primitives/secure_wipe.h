@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 namespace velmora {
 
@@ -8,9 +9,12 @@ namespace velmora {
 // even when the memory is dead afterwards. Use it for every secret and scratch.
 void SecureWipe(void* memory, std::size_t size);
 
+// Inline for fixed-size records, so wiping a few limbs in the arithmetic costs
+// a few stores rather than a call; the empty asm keeps the stores as above.
 template <typename T>
-void SecureWipe(T& object) {
-  SecureWipe(&object, sizeof object);
+inline void SecureWipe(T& object) {
+  std::memset(&object, 0, sizeof object);
+  __asm__ __volatile__("" : : "r"(&object) : "memory");
 }
 
 }  // namespace velmora
