@@ -176,11 +176,13 @@ TEST(Base64, KeyFormsIgnoreUnusedLowBits) {
   const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (const int size : {16, 32}) {
     SCOPED_TRACE(size);
-    std::vector<std::uint8_t> bytes(size);
-    for (int i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(0xC3 * (i + 1));
-    bytes.back() = 0xFF;  // every used bit of the last character set
+    std::uint8_t bytes[32];
+    // The last byte is 0xFF: every used bit of the last character set.
+    for (int i = 0; i < size; ++i) {
+      bytes[i] = i == size - 1 ? 0xFF : static_cast<std::uint8_t>(0xC3 * (i + 1));
+    }
     std::string text(size == 16 ? 25 : 45, '\0');
-    ASSERT_EQ(Base64Encode(bytes.data(), size, text.data()), size == 16 ? 24 : 44);
+    ASSERT_EQ(Base64Encode(bytes, size, text.data()), size == 16 ? 24 : 44);
     text.pop_back();
     EXPECT_EQ(text.substr(size == 16 ? 22 : 43), size == 16 ? "==" : "=");
     const std::size_t last = size == 16 ? 21 : 42;
@@ -192,7 +194,7 @@ TEST(Base64, KeyFormsIgnoreUnusedLowBits) {
       variant[last] = alphabet[used | low];
       std::vector<std::uint8_t> out;
       ASSERT_EQ(DecodeExact(variant, out), size);
-      EXPECT_EQ(std::memcmp(out.data(), bytes.data(), size), 0);
+      EXPECT_EQ(std::memcmp(out.data(), bytes, size), 0);
     }
   }
 }
