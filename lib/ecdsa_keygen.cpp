@@ -1,0 +1,42 @@
+#include <cstdint>
+
+#include "lib/base64.h"
+#include "lib/byte_form.h"
+#include "lib/curve.h"
+#include "lib/domain_parameters.h"
+#include "lib/export_lock.h"
+#include "lib/random_pool.h"
+#include "lib/random_scalar.h"
+#include "lib/velmora.h"
+#include "lib/workspace.h"
+#include "primitives/secure_wipe.h"
+
+using namespace velmora;
+
+// d is drawn from a freshly gathered pool, and the pool is wiped again afterwards,
+// so nothing of the draw that produced a private key survives the call.
+extern "C" std::int32_t VELMORA_CALL ECDSA_Keygen(char* publicKeyText, char* privateKeyText) {
+  if (publicKeyText == nullptr || privateKeyText == nullptr || publicKeyText == privateKeyText) {
+    return 0;
+  }
+  const std::lock_guard lock(exportLock);
+  Workspace& w = workspace;
+
+  RandomFill(nullptr, 0);
+  SelectOrderModulus();
+  RandomScalar(w.d);
+  SelectFieldModulus();
+  ScalarMultiply(w.d, kDomainParameters.G, w.productPoint);
+
+  U128ToBytes(w.d, w.blob);
+  Base64Encode(w.blob, 16, privateKeyText);
+  U128ToBytes(w.productPoint.x, w.blob);
+  U128ToBytes(w.productPoint.y, w.blob + 16);
+  Base64Encode(w.blob, 32, publicKeyText);
+
+  SecureWipe(w.blob);
+  CurvePointClear(w.productPoint);
+  U128Clear(w.d);
+  RandomFill(nullptr, 0);
+  return 1;
+}

@@ -1,0 +1,89 @@
+#include <cstdint>
+
+#include "lib/base64.h"
+#include "lib/byte_form.h"
+#include "lib/curve.h"
+#include "lib/domain_parameters.h"
+#include "lib/export_lock.h"
+#include "lib/modular_arithmetic.h"
+#include "lib/velmora.h"
+#include "lib/workspace.h"
+#include "primitives/secure_wipe.h"
+#include "primitives/sha1.h"
+#include "primitives/string_length.h"
+
+using namespace velmora;
+
+namespace {
+
+// The checks and the computation; every way out leads through the wipe in
+// ECDSA_Verify. Nothing here is secret: it all runs in variable time.
+std::int32_t Verify(const char* publicKeyText, const void* message, std::uint32_t messageLength,
+                    const char* signatureText) {
+  Workspace& w = workspace;
+  const DomainParameters& curve = kDomainParameters;
+  if (StringLength(publicKeyText) != 44 || StringLength(signatureText) != 44) return 0;
+  if (Base64Decode(publicKeyText, w.blob) != 32) return 0;
+  CurvePoint& Q = w.publicPoint;
+  U128FromBytes(w.blob, Q.x);
+  U128FromBytes(w.blob + 16, Q.y);
+  Q.flag = 1;
+
+  // Q must lie on the curve: x^3 + a x + b = y^2 (mod p). Otherwise u2 Q would be
+  // computed on some other curve, where a small subgroup could leak or forge.
+  SelectFieldModulus();
+  ModMul(Q.x, Q.x, w.u1);
+  ModMul(Q.x, w.u1, w.u1);
+  ModMul(curve.a, Q.x, w.u2);
+  ModAdd(w.u1, w.u2, w.u1);
+  ModAdd(w.u1, curve.b, w.u1);
+  ModMul(Q.y, Q.y, w.u2);
+  if (U128Compare(w.u1, w.u2) != 0) return 0;
+
+  if (Base64Decode(signatureText, w.blob) != 32) return 0;
+  U128FromBytes(w.blob, w.r);
+  U128FromBytes(w.blob + 16, w.s);
+  if (U128IsZero(w.r) || U128Compare(w.r, curve.n) >= 0) return 0;
+  if (U128IsZero(w.s) || U128Compare(w.s, curve.n) >= 0) return 0;
+
+  SelectOrderModulus();
+  Sha1Digest(w.digest, messageLength, message);
+  DigestToScalar(w.digest, w.e);
+  ModInverse(w.s);  // w = s^-1
+  ModMul(w.e, w.s, w.u1);
+  ModMul(w.r, w.s, w.u2);
+
+  SelectFieldModulus();
+  ScalarMultiply(w.u1, curve.G, w.productPoint);
+  ScalarMultiply(w.u2, Q, w.sumPoint);
+  PointAdd(w.productPoint, w.sumPoint);
+  if (w.sumPoint.flag == 0) return 0;
+
+  SelectOrderModulus();
+  ModReduceOnce(w.sumPoint.x);
+  return U128Compare(w.sumPoint.x, w.r) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+extern "C" std::int32_t VELMORA_CALL ECDSA_Verify(const char* publicKeyText, const void* message,
+                                                  std::uint32_t messageLength,
+                                                  const char* signatureText) {
+  if (publicKeyText == nullptr || signatureText == nullptr ||
+      (message == nullptr && messageLength != 0)) {
+    return 0;
+  }
+  const std::lock_guard lock(exportLock);
+  const std::int32_t result = Verify(publicKeyText, message, messageLength, signatureText);
+  Workspace& w = workspace;
+  SecureWipe(w.blob);
+  CurvePointClear(w.productPoint);
+  CurvePointClear(w.sumPoint);
+  CurvePointClear(w.publicPoint);
+  U128Clear(w.u1);
+  U128Clear(w.u2);
+  U128Clear(w.e);
+  U128Clear(w.r);
+  U128Clear(w.s);
+  return result;
+}

@@ -1,0 +1,17 @@
+#include "lib/random_scalar.h"
+
+#include "lib/modular_arithmetic.h"
+#include "lib/random_pool.h"
+
+namespace velmora {
+
+void RandomScalar(U128& out) {
+  // n > 2^127, so one subtraction reduces any 128-bit value; 0 turns up about once
+  // in 2^127 draws.
+  do {
+    RandomFill(reinterpret_cast<std::uint8_t*>(out.limb), sizeof out.limb);
+    ModReduceOnce(out);
+  } while (U128IsZero(out));
+}
+
+}  // namespace velmora

@@ -1,0 +1,66 @@
+/* velmora: ECDSA over a 128-bit prime curve, with SHA-1 message digests.
+ *
+ * Keys and signatures cross this interface only as NUL-terminated base64 text of
+ * fixed length: a private key is 24 characters, a public key and a signature 44
+ * each. Every call returns 1 for success (for ECDSA_Verify: the signature is
+ * valid) and 0 otherwise. Calls are serialised inside the library: any thread may
+ * call at any time, one call runs at a time. A null pointer (other than `message`
+ * with messageLength 0) makes a call return 0 without touching anything. */
+#ifndef VELMORA_H
+#define VELMORA_H
+
+#include <stdint.h>
+
+/* The calling convention of the exports: on 32-bit Windows the called function
+ * removes its arguments (__stdcall); elsewhere the platform's default. */
+#if defined(_WIN32) && !defined(_WIN64)
+#define VELMORA_CALL __stdcall
+#else
+#define VELMORA_CALL
+#endif
+
+#if defined(_WIN32)
+#if defined(VELMORA_BUILDING_LIBRARY)
+#define VELMORA_EXPORT __declspec(dllexport)
+#else
+#define VELMORA_EXPORT __declspec(dllimport)
+#endif
+#else
+#define VELMORA_EXPORT __attribute__((visibility("default")))
+#endif
+
+#define VELMORA_PRIVATE_KEY_BUFFER 25 /* 24 characters and the NUL */
+#define VELMORA_PUBLIC_KEY_BUFFER 45  /* 44 characters and the NUL */
+#define VELMORA_SIGNATURE_BUFFER 45   /* 44 characters and the NUL */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Makes a fresh key pair. publicKeyText needs 45 bytes and receives 44 characters
+ * and a NUL; privateKeyText needs 25 bytes and receives 24 characters and a NUL.
+ * Returns 1 once both are written; 0, writing nothing, if the two pointers are
+ * equal or either is null. */
+VELMORA_EXPORT int32_t VELMORA_CALL ECDSA_Keygen(char* publicKeyText, char* privateKeyText);
+
+/* Signs the messageLength bytes at message (not read when messageLength is 0, and
+ * then may be null) with the 24-character privateKeyText. signatureText needs 45
+ * bytes and receives 44 characters and a NUL, on success only. Returns 1 when the
+ * signature is written; 0 when the key text is malformed or its value is not in
+ * 1..n-1, or on a null pointer. */
+VELMORA_EXPORT int32_t VELMORA_CALL ECDSA_Sign(const char* privateKeyText, const void* message,
+                                               uint32_t messageLength, char* signatureText);
+
+/* Checks the 44-character signatureText over the messageLength bytes at message
+ * (not read when messageLength is 0, and then may be null) against the
+ * 44-character publicKeyText. Returns 1 when the signature is valid; 0 for every
+ * other outcome, malformed texts, a key not on the curve and null pointers
+ * included. Writes to none of its arguments. */
+VELMORA_EXPORT int32_t VELMORA_CALL ECDSA_Verify(const char* publicKeyText, const void* message,
+                                                 uint32_t messageLength, const char* signatureText);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VELMORA_H */

@@ -1,0 +1,92 @@
+"""Independent check of velmora's signatures with python-ecdsa.
+
+Usage: ecdsa_oracle.py IN OUT SEED
+
+IN holds one line per signature the library made:
+    PRIVATE_KEY PUBLIC_KEY MESSAGE_HEX SIGNATURE      ("-" for the empty message)
+Each public key must be d*G for its private key d, and each signature must verify
+here with e = SHA-1(message) read big-endian, reduced mod n.
+
+OUT receives lines for the library to check:
+    EXPECTED PUBLIC_KEY MESSAGE_HEX SIGNATURE
+signatures made here with the library's keys and with keys of our own (EXPECTED
+1), and signatures over only the leftmost 128 bits of the digest (EXPECTED 0).
+The exit status is 0 when every line of IN passed.
+"""
+
+import base64
+import hashlib
+import random
+import sys
+
+from ecdsa import ecdsa, ellipticcurve
+
+# The curve of docs/curve.md, typed in from there.
+P = 0xFFFFFFFFFFFFFFFF0000000000000017
+A = 0xFFFFFFFFFFFFFFFF0000000000000014
+B = 0x64DCE90633842DFE1122203DDC8CD375
+N = 0xFFFFFFFFFFFFFFFF3C348EABDDC0EC4D
+GX = 0x35BC487850A099C25C76188F87626B1B
+GY = 0x0BA27EED68667D545A0E12B65807BA4E
+
+CURVE = ellipticcurve.CurveFp(P, A, B, 1)
+G = ellipticcurve.Point(CURVE, GX, GY, N)
+
+
+def decode_integers(text, count):
+    raw = base64.b64decode(text, validate=True)
+    assert len(raw) == 16 * count, text
+    return [int.from_bytes(raw[16 * i : 16 * i + 16], "little") for i in range(count)]
+
+
+def encode_integers(*values):
+    return base64.b64encode(b"".join(v.to_bytes(16, "little") for v in values)).decode()
+
+
+def digest_scalar(message):
+    return int.from_bytes(hashlib.sha1(message).digest(), "big") % N
+
+
+def digest_leftmost_128(message):
+    return int.from_bytes(hashlib.sha1(message).digest()[:16], "big")
+
+
+def main():
+    source, target, seed = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    rng = random.Random(seed)
+    failures = 0
+    out = []
+    for line in open(source):
+        private_text, public_text, message_hex, signature_text = line.split()
+        message = b"" if message_hex == "-" else bytes.fromhex(message_hex)
+        (d,) = decode_integers(private_text, 1)
+        x, y = decode_integers(public_text, 2)
+        r, s = decode_integers(signature_text, 2)
+        Q = d * G
+        if not 1 <= d < N or (Q.x(), Q.y()) != (x, y):
+            print("public key is not d*G:", private_text, public_text)
+            failures += 1
+            continue
+        public = ecdsa.Public_key(G, ellipticcurve.Point(CURVE, x, y, N))
+        if not public.verifies(digest_scalar(message), ecdsa.Signature(r, s)):
+            print("library signature rejected:", line.strip())
+            failures += 1
+
+        # Our signatures, with the library's key and with a key of our own.
+        own_d = rng.randrange(1, N)
+        own_Q = own_d * G
+        for key, key_text in ((d, public_text), (own_d, encode_integers(own_Q.x(), own_Q.y()))):
+            signer = ecdsa.Private_key(ecdsa.Public_key(G, key * G), key)
+            for expected, e in ((1, digest_scalar(message)), (0, digest_leftmost_128(message))):
+                signature = signer.sign(e, rng.randrange(1, N))
+                out.append(
+                    "%d %s %s %s"
+                    % (expected, key_text, message_hex, encode_integers(signature.r, signature.s))
+                )
+    with open(target, "w") as f:
+        f.write("\n".join(out) + "\n")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
