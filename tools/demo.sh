@@ -35,3 +35,24 @@ for program in sha1check_long:SHA1LongMsg.txt sha1check_short:SHA1ShortMsg.txt; 
   echo "   (exit status $status)"
   echo
 done
+
+# The signature library through its command-line host: a key pair, a signature,
+# a check that passes and one that fails on a changed message.
+echo "== velmora: keygen, sign, verify =="
+(
+  cd "$scratch"
+  "$bin/velmora" keygen alice
+  echo "alice.key ($(stat -c %A alice.key)): $(cat alice.key)"
+  echo "alice.pub: $(cat alice.pub)"
+  printf 'Pay Bob 10 coins.\n' >order.txt
+  "$bin/velmora" sign alice.key order.txt >order.sig
+  echo "signature of order.txt: $(cat order.sig)"
+  echo "\$ velmora verify alice.pub order.sig order.txt"
+  "$bin/velmora" verify alice.pub order.sig order.txt
+  printf 'Pay Bob 99 coins.\n' >order.txt
+  echo "\$ velmora verify alice.pub order.sig order.txt   # after changing the order"
+  status=0
+  "$bin/velmora" verify alice.pub order.sig order.txt || status=$?
+  echo "   (exit status $status)"
+  if ((status != 1)); then exit 1; fi
+)
