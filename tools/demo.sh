@@ -42,7 +42,7 @@ echo "== velmora: keygen, sign, verify =="
 (
   cd "$scratch"
   "$bin/velmora" keygen alice
-  echo "alice.key ($(stat -c %A alice.key)): $(cat alice.key)"
+  echo "alice.key ($(stat -c %A alice.key)): the private key, $(wc -c <alice.key) bytes, not shown"
   echo "alice.pub: $(cat alice.pub)"
   printf 'Pay Bob 10 coins.\n' >order.txt
   "$bin/velmora" sign alice.key order.txt >order.sig
