@@ -1,9 +1,9 @@
 #include "platform/standard_output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-
-#include <unistd.h>
 
 namespace velmora::platform {
 
@@ -23,7 +23,9 @@ void WriteAll(int descriptor, const char* bytes, std::size_t size) {
 
 }  // namespace
 
-void WriteStandardOutput(const char* bytes, std::size_t size) { WriteAll(STDOUT_FILENO, bytes, size); }
+void WriteStandardOutput(const char* bytes, std::size_t size) {
+  WriteAll(STDOUT_FILENO, bytes, size);
+}
 
 void WriteStandardError(const char* text) {
   WriteAll(STDERR_FILENO, text, std::strlen(text));

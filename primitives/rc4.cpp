@@ -32,6 +32,8 @@ void Rc4Crypt(std::uint8_t* buffer, std::uint32_t length) {
   }
 }
 
-void Rc4Wipe() { SecureWipe(rc4State); }
+void Rc4Wipe() {
+  SecureWipe(rc4State);
+}
 
 }  // namespace velmora

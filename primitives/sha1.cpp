@@ -13,7 +13,9 @@ namespace {
 constexpr std::uint32_t kInitialHash[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u,
                                            0xC3D2E1F0u};
 
-constexpr std::uint32_t Rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+constexpr std::uint32_t Rotl(std::uint32_t x, int n) {
+  return (x << n) | (x >> (32 - n));
+}
 
 std::uint32_t LoadBigEndian(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
@@ -35,7 +37,9 @@ std::uint32_t Window(int slot) {
   return w;
 }
 
-void SetWindow(int slot, std::uint32_t w) { std::memcpy(sha1State.blockArea + 4 * slot, &w, 4); }
+void SetWindow(int slot, std::uint32_t w) {
+  std::memcpy(sha1State.blockArea + 4 * slot, &w, 4);
+}
 
 constexpr std::uint32_t Choose(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
   return z ^ (x & (y ^ z));
@@ -68,6 +72,8 @@ inline void Step(std::uint32_t a, std::uint32_t& b, std::uint32_t c, std::uint32
 void Compress(const std::uint8_t* block) {
   std::uint32_t* h = sha1State.chainingValue;
   std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+  // Step numbers stay aligned so the five-step rotation of roles reads down the page.
+  // clang-format off
   Step< 0>(a, b, c, d, e, Choose, 0x5A827999u, block);
   Step< 1>(e, a, b, c, d, Choose, 0x5A827999u, block);
   Step< 2>(d, e, a, b, c, Choose, 0x5A827999u, block);
@@ -148,6 +154,7 @@ void Compress(const std::uint8_t* block) {
   Step<77>(d, e, a, b, c, Parity, 0xCA62C1D6u, block);
   Step<78>(c, d, e, a, b, Parity, 0xCA62C1D6u, block);
   Step<79>(b, c, d, e, a, Parity, 0xCA62C1D6u, block);
+  // clang-format on
   h[0] += a;
   h[1] += b;
   h[2] += c;
