@@ -3,7 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "primitives/string_length.h"
 
 namespace velmora::platform {
 
@@ -28,7 +29,7 @@ void WriteStandardOutput(const char* bytes, std::size_t size) {
 }
 
 void WriteStandardError(const char* text) {
-  WriteAll(STDERR_FILENO, text, std::strlen(text));
+  WriteAll(STDERR_FILENO, text, StringLength(text));
   WriteAll(STDERR_FILENO, "\n", 1);
 }
 
