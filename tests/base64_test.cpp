@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_seed.h"
+
 namespace velmora {
 namespace {
 
@@ -53,10 +55,7 @@ TEST(Base64, Rfc4648Vectors) {
 // OpenSSL's block routines are RFC 4648 base64 without line breaks. Its decoder
 // returns whole quads (pad bytes as zeros), so only the real bytes are compared.
 TEST(Base64, EveryLengthUpTo100MatchesOpenSsl) {
-  std::uint32_t seed = std::random_device{}();
-  if (const char* fixed = std::getenv("VELMORA_SEED")) seed = std::strtoul(fixed, nullptr, 0);
-  std::printf("VELMORA_SEED=%u\n", seed);
-  std::mt19937 random(seed);
+  std::mt19937_64 random(test::TestSeed());
   for (int length = 0; length <= 100; ++length) {
     SCOPED_TRACE(length);
     std::vector<std::uint8_t> bytes(length);

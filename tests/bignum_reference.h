@@ -14,6 +14,7 @@
 #include <string>
 
 #include "lib/u128.h"
+#include "tests/test_seed.h"
 
 namespace velmora {
 
@@ -94,19 +95,9 @@ inline std::string Hex(const U128& x) {
   return s;
 }
 
-// The generator of the randomised tests: seeded from VELMORA_TEST_SEED when
-// set, otherwise at random; the seed is printed so a failure can be replayed.
+// The generator of the randomised tests, from TestSeed.
 inline std::mt19937_64& Rng() {
-  static std::mt19937_64 rng = [] {
-    std::uint64_t seed;
-    if (const char* text = std::getenv("VELMORA_TEST_SEED")) {
-      seed = std::strtoull(text, nullptr, 0);
-    } else {
-      seed = (std::uint64_t{std::random_device{}()} << 32) | std::random_device{}();
-    }
-    std::printf("VELMORA_TEST_SEED=%llu\n", static_cast<unsigned long long>(seed));
-    return std::mt19937_64(seed);
-  }();
+  static std::mt19937_64 rng(TestSeed());
   return rng;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lib/velmora.h"
+#include "tests/test_seed.h"
 
 namespace {
 
@@ -38,10 +39,8 @@ std::vector<std::uint8_t> Unhex(const std::string& hex) {
 }
 
 TEST(EcdsaOracle, AgreesWithPythonEcdsa) {
-  std::uint32_t seed = std::random_device{}();
-  if (const char* fixed = std::getenv("VELMORA_SEED")) seed = std::strtoul(fixed, nullptr, 0);
-  std::printf("VELMORA_SEED=%u\n", seed);
-  std::mt19937 random(seed);
+  const std::uint64_t seed = velmora::test::TestSeed();
+  std::mt19937_64 random(seed);
 
   const auto directory =
       std::filesystem::temp_directory_path() /
@@ -58,7 +57,7 @@ TEST(EcdsaOracle, AgreesWithPythonEcdsa) {
       ASSERT_EQ(ECDSA_Keygen(publicKey, privateKey), 1);
       for (int m = 0; m < 8; ++m) {
         // Length 0 first (null message), then lengths around the SHA-1 block edges.
-        const std::uint32_t length = m == 0 ? 0 : random() % 130;
+        const auto length = static_cast<std::uint32_t>(m == 0 ? 0 : random() % 130);
         std::vector<std::uint8_t> message(length);
         for (auto& b : message) b = static_cast<std::uint8_t>(random());
         char signature[VELMORA_SIGNATURE_BUFFER];

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_seed.h"
+
 namespace velmora {
 namespace {
 
@@ -57,13 +59,7 @@ Bytes RestartedRun(RC4_KEY& key, std::size_t length) {
   return out;
 }
 
-std::uint64_t TestSeed() {
-  const char* text = std::getenv("VELMORA_TEST_SEED");
-  const std::uint64_t seed =
-      text != nullptr ? std::strtoull(text, nullptr, 0) : std::random_device{}();
-  std::printf("VELMORA_TEST_SEED=%llu\n", static_cast<unsigned long long>(seed));
-  return seed;
-}
+using test::TestSeed;
 
 TEST(Rc4, MatchesRfc6229Keystreams) {
   std::ifstream file(VELMORA_TESTDATA_DIR "/rc4/rfc6229.txt");

@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "tests/test_seed.h"
+
 namespace velmora {
 namespace {
 
@@ -30,17 +32,7 @@ Digest OurSha1(const void* data, std::uint32_t length) {
   return digest;
 }
 
-// Seed for the randomised tests: VELMORA_SEED replays a failing run.
-std::uint64_t TestSeed() {
-  static const std::uint64_t seed = [] {
-    const char* given = std::getenv("VELMORA_SEED");
-    const std::uint64_t value =
-        given != nullptr ? std::strtoull(given, nullptr, 0) : std::random_device{}();
-    std::printf("VELMORA_SEED=%llu\n", static_cast<unsigned long long>(value));
-    return value;
-  }();
-  return seed;
-}
+using test::TestSeed;
 
 std::vector<std::uint8_t> RandomBytes(std::mt19937_64& random, std::size_t length) {
   std::vector<std::uint8_t> bytes(length);
