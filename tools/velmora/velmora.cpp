@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,8 +23,10 @@
 #include <vector>
 
 #include "lib/domain_parameters.h"
+#include "platform/mapped_file.h"
 #include "platform/owned_file.h"
 #include "platform/standard_output.h"
+#include "primitives/secure_wipe.h"
 
 namespace {
 
@@ -126,15 +129,36 @@ bool LooksLikeSignature(std::string_view text) {
   return true;
 }
 
-// Reads a key file whose text must have `length` characters.
-bool ReadKey(const std::string& name, std::size_t length, std::string& key, int& status) {
-  std::string content;
-  if (!ReadInput(name, content)) {
+// A key text on the stack, wiped on every way out of the scope that holds it.
+// Key texts never enter a std::string or a stream buffer, which would leave
+// copies behind in freed memory.
+template <std::size_t N>
+struct SecretText {
+  char text[N] = {};
+  SecretText() = default;
+  SecretText(const SecretText&) = delete;
+  SecretText& operator=(const SecretText&) = delete;
+  ~SecretText() { velmora::SecureWipe(text); }
+};
+
+using KeyText = SecretText<48>;
+
+// Reads a key file whose text must have `length` (24 or 44) characters, and may
+// end in one line break, into `key`. The text goes straight from the file's
+// mapping into `key`.
+bool ReadKey(const std::string& name, std::size_t length, KeyText& key, int& status) {
+  velmora::platform::MappedFile file;
+  if (!velmora::platform::MapFile(name.c_str(), file)) {
     status = Fail("cannot read " + name);
     return false;
   }
-  key = WithoutLineBreak(content);
-  if (key.size() != length || key.find('\0') != std::string::npos) {
+  std::size_t size = file.size;
+  if (size > 0 && file.text[size - 1] == '\n') --size;
+  if (size > 0 && file.text[size - 1] == '\r') --size;
+  const bool holdsKey = size == length && std::memchr(file.text, '\0', size) == nullptr;
+  if (holdsKey) std::memcpy(key.text, file.text, size);
+  velmora::platform::UnmapFile(file);
+  if (!holdsKey) {
     status = Fail(name + " does not hold a " + (length == 24 ? "private" : "public") + " key");
     return false;
   }
@@ -192,9 +216,9 @@ int Keygen(const std::vector<std::string>& arguments) {
   const std::string publicName = operands[0] + ".pub";
 
   char publicKey[VELMORA_PUBLIC_KEY_BUFFER];
-  char privateKey[VELMORA_PRIVATE_KEY_BUFFER];
-  if (ECDSA_Keygen(publicKey, privateKey) != 1) return Fail("key generation failed");
-  const std::string privateText = std::string(privateKey) + "\n";
+  SecretText<VELMORA_PRIVATE_KEY_BUFFER> privateKey;  // the NUL's place takes the line break
+  if (ECDSA_Keygen(publicKey, privateKey.text) != 1) return Fail("key generation failed");
+  privateKey.text[VELMORA_PRIVATE_KEY_BUFFER - 1] = '\n';
   const std::string publicText = std::string(publicKey) + "\n";
 
   // Check both names before writing either, so a refusal leaves no half pair.
@@ -206,7 +230,7 @@ int Keygen(const std::vector<std::string>& arguments) {
     }
   }
   const FileWrite wrotePrivate =
-      WriteOwnedFile(privateName.c_str(), privateText.data(), privateText.size(), 0600, force);
+      WriteOwnedFile(privateName.c_str(), privateKey.text, sizeof privateKey.text, 0600, force);
   if (wrotePrivate == FileWrite::exists) {
     return Fail(privateName + " exists; use --force to replace it");
   }
@@ -231,14 +255,14 @@ int Sign(const std::vector<std::string>& arguments) {
   if (operands.empty() || operands.size() > 2) {
     return UsageError("sign takes NAME.key and at most one FILE", "sign ");
   }
-  std::string key;
+  KeyText key;
   std::string message;
   if (!ReadKey(operands[0], 24, key, status)) return status;
   if (!ReadMessage(operands.size() == 2 ? operands[1] : "-", message, status)) return status;
 
   char signature[VELMORA_SIGNATURE_BUFFER];
-  const int result = ECDSA_Sign(key.c_str(), message.data(),
-                                static_cast<std::uint32_t>(message.size()), signature);
+  const int result =
+      ECDSA_Sign(key.text, message.data(), static_cast<std::uint32_t>(message.size()), signature);
   if (result != 1) return Fail(operands[0] + " does not hold a valid private key");
   Print(signature);
   Print("\n");
@@ -256,7 +280,7 @@ int Verify(const std::vector<std::string>& arguments) {
   if (operands.size() < 2 || operands.size() > 3) {
     return UsageError("verify takes NAME.pub, SIGNATURE and at most one FILE", "verify ");
   }
-  std::string key;
+  KeyText key;
   if (!ReadKey(operands[0], 44, key, status)) return status;
   std::string signature = operands[1];
   if (!LooksLikeSignature(signature)) {
@@ -268,7 +292,7 @@ int Verify(const std::vector<std::string>& arguments) {
   if (!ReadMessage(operands.size() == 3 ? operands[2] : "-", message, status)) return status;
 
   const bool valid =
-      ECDSA_Verify(key.c_str(), message.data(), static_cast<std::uint32_t>(message.size()),
+      ECDSA_Verify(key.text, message.data(), static_cast<std::uint32_t>(message.size()),
                    signature.c_str()) == 1;
   Print(valid ? "valid\n" : "invalid\n");
   return valid ? kSuccess : kInvalid;
