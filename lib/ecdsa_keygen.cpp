@@ -9,7 +9,6 @@
 #include "lib/random_scalar.h"
 #include "lib/velmora.h"
 #include "lib/workspace.h"
-#include "primitives/secure_wipe.h"
 
 using namespace velmora;
 
@@ -34,9 +33,7 @@ extern "C" std::int32_t VELMORA_CALL ECDSA_Keygen(char* publicKeyText, char* pri
   U128ToBytes(w.productPoint.y, w.blob + 16);
   Base64Encode(w.blob, 32, publicKeyText);
 
-  SecureWipe(w.blob);
-  CurvePointClear(w.productPoint);
-  U128Clear(w.d);
+  ClearExportSlots();
   RandomFill(nullptr, 0);
   return 1;
 }

@@ -9,7 +9,6 @@
 #include "lib/random_scalar.h"
 #include "lib/velmora.h"
 #include "lib/workspace.h"
-#include "primitives/secure_wipe.h"
 #include "primitives/sha1.h"
 #include "primitives/string_length.h"
 
@@ -62,14 +61,6 @@ extern "C" std::int32_t VELMORA_CALL ECDSA_Sign(const char* privateKeyText, cons
   }
   const std::lock_guard lock(exportLock);
   const std::int32_t result = Sign(privateKeyText, message, messageLength, signatureText);
-  // The digest slot keeps the last digest; it is no secret.
-  Workspace& w = workspace;
-  SecureWipe(w.blob);
-  CurvePointClear(w.productPoint);
-  U128Clear(w.d);
-  U128Clear(w.k);
-  U128Clear(w.e);
-  U128Clear(w.r);
-  U128Clear(w.s);
+  ClearExportSlots();
   return result;
 }

@@ -8,7 +8,6 @@
 #include "lib/modular_arithmetic.h"
 #include "lib/velmora.h"
 #include "lib/workspace.h"
-#include "primitives/secure_wipe.h"
 #include "primitives/sha1.h"
 #include "primitives/string_length.h"
 
@@ -75,15 +74,6 @@ extern "C" std::int32_t VELMORA_CALL ECDSA_Verify(const char* publicKeyText, con
   }
   const std::lock_guard lock(exportLock);
   const std::int32_t result = Verify(publicKeyText, message, messageLength, signatureText);
-  Workspace& w = workspace;
-  SecureWipe(w.blob);
-  CurvePointClear(w.productPoint);
-  CurvePointClear(w.sumPoint);
-  CurvePointClear(w.publicPoint);
-  U128Clear(w.u1);
-  U128Clear(w.u2);
-  U128Clear(w.e);
-  U128Clear(w.r);
-  U128Clear(w.s);
+  ClearExportSlots();
   return result;
 }

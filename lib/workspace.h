@@ -48,12 +48,17 @@ struct Workspace {
   U128 inverseV;
   U128 inverseX1;
   U128 inverseX2;
-  U128 modulus;     // active modulus m
-  U128 complement;  // 2^128 - m
-  U256 fold;        // folding products of ModReduceWide
+  U128 modulus;               // active modulus m
+  U128 complement;            // 2^128 - m
+  U256 fold;                  // folding products of ModReduceWide
   std::uint32_t lowLimbs[5];  // product limbs 0..4 inside U128Multiply
 };
 
 extern Workspace workspace;
+
+// Wipes every slot of the exported operations (e to blob) except `digest`, which
+// holds only the public digest of the last message. Each export calls it on its
+// way out, whichever slots it wrote.
+void ClearExportSlots();
 
 }  // namespace velmora
