@@ -361,7 +361,7 @@ class Sha1CheckBuilds : public ::testing::TestWithParam<Build> {};
 // N digest lines, each NIST's own expected value, then the verdict.
 TEST_P(Sha1CheckBuilds, PassesTheShippedNistFile) {
   const Build& build = GetParam();
-  const std::string text = ReadFile(fs::path(VELMORA_TESTDATA) / "nist" / build.fileName);
+  const std::string text = ReadFile(fs::path(VELMORA_TESTDATA_DIR) / "nist" / build.fileName);
   ASSERT_FALSE(text.empty());
   std::string expected;
   int vectors = 0;
