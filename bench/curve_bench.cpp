@@ -13,6 +13,7 @@
 #include "lib/curve.h"
 #include "lib/domain_parameters.h"
 #include "lib/modular_arithmetic.h"
+#include "lib/scalar_multiply.h"
 
 namespace velmora {
 namespace {

@@ -6,22 +6,26 @@
 namespace velmora {
 
 // Points of the curve of kDomainParameters (lib/domain_parameters.h). Every
-// routine below except the two selectors and the copy/clear routines computes
-// modulo the active modulus, which must be p; none selects it. Coordinates
-// must be reduced unless a routine says otherwise. The point at infinity is a
-// CurvePoint with flag 0 or a JacobianPoint with Z = 0; its coordinates mean
-// nothing and results at infinity leave them unspecified. Scratch lives in
-// workspace.t1..t3 (and scalar, multiple, accumulator for ScalarMultiply) and
+// routine below except the copy/clear routines computes modulo the active
+// modulus, which must be p; none selects it. Coordinates must be reduced
+// unless a routine says otherwise. The point at infinity is a CurvePoint with
+// flag 0 or a JacobianPoint with Z = 0; its coordinates mean nothing and
+// results at infinity leave them unspecified. Scratch lives in curveScratch and
 // is wiped before each routine returns. All run in variable time.
 
-// Makes p, respectively n, the active modulus.
-void SelectFieldModulus();
-void SelectOrderModulus();
+// Scratch of the curve routines and of ScalarMultiply, one record in the
+// Workspace, all zero between calls.
+struct CurveScratch {
+  U128 t1;  // temporaries shared by the point routines
+  U128 t2;
+  U128 t3;
+  U128 scalar;                // ScalarMultiply: copy of k, shifted out bit by bit
+  JacobianPoint multiple;     // ScalarMultiply: running multiple Q
+  JacobianPoint accumulator;  // ScalarMultiply: sum R
+};
 
-// out := k * P for any 128-bit k (a k of n or more gives (k mod n) * P). P's
-// coordinates may be unreduced: they are taken mod p. out may be P. Its running
-// time depends on k.
-void ScalarMultiply(const U128& k, const CurvePoint& P, CurvePoint& out);
+// The Workspace's CurveScratch.
+extern CurveScratch& curveScratch;
 
 // Q := P + Q (affine). P may be Q.
 void PointAdd(const CurvePoint& P, CurvePoint& Q);

@@ -22,13 +22,4 @@ struct JacobianPoint {
   U128 Z;
 };
 
-// y^2 = x^3 + a*x + b over GF(p), base point G of prime order n.
-struct DomainParameters {
-  U128 a;
-  U128 b;
-  U128 p;
-  U128 n;
-  CurvePoint G;
-};
-
 }  // namespace velmora

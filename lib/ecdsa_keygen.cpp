@@ -1,14 +1,13 @@
 #include <cstdint>
 
 #include "lib/base64.h"
-#include "lib/byte_form.h"
-#include "lib/curve.h"
 #include "lib/domain_parameters.h"
 #include "lib/export_lock.h"
+#include "lib/export_slots.h"
 #include "lib/random_pool.h"
 #include "lib/random_scalar.h"
+#include "lib/scalar_multiply.h"
 #include "lib/velmora.h"
-#include "lib/workspace.h"
 
 using namespace velmora;
 
@@ -19,7 +18,7 @@ extern "C" std::int32_t VELMORA_CALL ECDSA_Keygen(char* publicKeyText, char* pri
     return 0;
   }
   const std::lock_guard lock(exportLock);
-  Workspace& w = workspace;
+  ExportSlots& w = exportSlots;
 
   RandomFill(nullptr, 0);
   SelectOrderModulus();

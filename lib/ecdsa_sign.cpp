@@ -1,14 +1,13 @@
 #include <cstdint>
 
 #include "lib/base64.h"
-#include "lib/byte_form.h"
-#include "lib/curve.h"
 #include "lib/domain_parameters.h"
 #include "lib/export_lock.h"
+#include "lib/export_slots.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/random_scalar.h"
+#include "lib/scalar_multiply.h"
 #include "lib/velmora.h"
-#include "lib/workspace.h"
 #include "primitives/sha1.h"
 #include "primitives/string_length.h"
 
@@ -19,7 +18,7 @@ namespace {
 // The signing itself; every way out of it leads through the wipe in ECDSA_Sign.
 std::int32_t Sign(const char* privateKeyText, const void* message, std::uint32_t messageLength,
                   char* signatureText) {
-  Workspace& w = workspace;
+  ExportSlots& w = exportSlots;
   if (StringLength(privateKeyText) != 24) return 0;
   // The decoder may write 18 bytes before its count says the text is not a key.
   if (Base64Decode(privateKeyText, w.blob) != 16) return 0;
@@ -37,8 +36,8 @@ std::int32_t Sign(const char* privateKeyText, const void* message, std::uint32_t
     ModReduceOnce(w.r);
     if (U128IsZero(w.r)) continue;
     ModInverse(w.k);
-    Sha1Digest(w.digest, messageLength, message);
-    DigestToScalar(w.digest, w.e);  // all 160 bits, reduced mod n
+    Sha1Digest(digestSlot.digest, messageLength, message);
+    DigestToScalar(digestSlot.digest, w.e);  // all 160 bits, reduced mod n
     ModMul(w.d, w.r, w.s);
     ModAdd(w.s, w.e, w.s);
     ModMul(w.s, w.k, w.s);  // s = k^-1 (e + d r)

@@ -1,13 +1,13 @@
 #include <cstdint>
 
 #include "lib/base64.h"
-#include "lib/byte_form.h"
 #include "lib/curve.h"
 #include "lib/domain_parameters.h"
 #include "lib/export_lock.h"
+#include "lib/export_slots.h"
 #include "lib/modular_arithmetic.h"
+#include "lib/scalar_multiply.h"
 #include "lib/velmora.h"
-#include "lib/workspace.h"
 #include "primitives/sha1.h"
 #include "primitives/string_length.h"
 
@@ -19,7 +19,7 @@ namespace {
 // ECDSA_Verify. Nothing here is secret: it all runs in variable time.
 std::int32_t Verify(const char* publicKeyText, const void* message, std::uint32_t messageLength,
                     const char* signatureText) {
-  Workspace& w = workspace;
+  ExportSlots& w = exportSlots;
   const DomainParameters& curve = kDomainParameters;
   if (StringLength(publicKeyText) != 44 || StringLength(signatureText) != 44) return 0;
   if (Base64Decode(publicKeyText, w.blob) != 32) return 0;
@@ -46,8 +46,8 @@ std::int32_t Verify(const char* publicKeyText, const void* message, std::uint32_
   if (U128IsZero(w.s) || U128Compare(w.s, curve.n) >= 0) return 0;
 
   SelectOrderModulus();
-  Sha1Digest(w.digest, messageLength, message);
-  DigestToScalar(w.digest, w.e);
+  Sha1Digest(digestSlot.digest, messageLength, message);
+  DigestToScalar(digestSlot.digest, w.e);
   ModInverse(w.s);  // w = s^-1
   ModMul(w.e, w.s, w.u1);
   ModMul(w.r, w.s, w.u2);

@@ -1,10 +1,9 @@
 #include "lib/modular_arithmetic.h"
 
-#include "lib/workspace.h"
 #include "primitives/secure_wipe.h"
 
 // Limbs in flight live in locals, which optimised builds keep in registers;
-// every value that needs memory has its field in the workspace and is wiped.
+// every value that needs memory has its field in a scratch record and is wiped.
 
 namespace velmora {
 namespace {
@@ -44,7 +43,7 @@ inline void AddReduced(const U128& a, const U128& b, U128& out) {
   std::uint32_t carry = Add(a, b, sum);
   for (;;) {
     U128 difference;
-    const std::uint32_t borrow = Subtract(sum, workspace.modulus, difference);
+    const std::uint32_t borrow = Subtract(sum, modularScratch.modulus, difference);
     if (carry < borrow) break;
     sum = difference;
     carry -= borrow;
@@ -55,16 +54,16 @@ inline void AddReduced(const U128& a, const U128& b, U128& out) {
 }  // namespace
 
 void SelectModulus(const U128& modulus) {
-  workspace.modulus = modulus;
+  modularScratch.modulus = modulus;
   // An odd modulus has a nonzero low limb, so no borrow crosses the limbs.
-  workspace.complement.limb[0] = 0u - modulus.limb[0];
-  workspace.complement.limb[1] = ~modulus.limb[1];
-  workspace.complement.limb[2] = ~modulus.limb[2];
-  workspace.complement.limb[3] = ~modulus.limb[3];
+  modularScratch.complement.limb[0] = 0u - modulus.limb[0];
+  modularScratch.complement.limb[1] = ~modulus.limb[1];
+  modularScratch.complement.limb[2] = ~modulus.limb[2];
+  modularScratch.complement.limb[3] = ~modulus.limb[3];
 }
 
 void ModReduceOnce(U128& x) {
-  if (U128Compare(x, workspace.modulus) >= 0) ModSub(x, workspace.modulus, x);
+  if (U128Compare(x, modularScratch.modulus) >= 0) ModSub(x, modularScratch.modulus, x);
 }
 
 void ModAdd(const U128& a, const U128& b, U128& out) {
@@ -77,12 +76,13 @@ void ModAddWord(const U128& a, std::uint32_t w, U128& out) {
 }
 
 void ModSub(const U128& a, const U128& b, U128& out) {
-  if (Subtract(a, b, out)) Add(out, workspace.modulus, out);  // the carry out cancels the borrow
+  if (Subtract(a, b, out))
+    Add(out, modularScratch.modulus, out);  // the carry out cancels the borrow
 }
 
 void ModHalve(U128& x) {
   std::uint32_t carry = 0;
-  if (x.limb[0] & 1u) carry = Add(x, workspace.modulus, x);  // x + m is even
+  if (x.limb[0] & 1u) carry = Add(x, modularScratch.modulus, x);  // x + m is even
   U128ShiftRight(x);
   x.limb[3] |= carry << 31;
 }
@@ -93,29 +93,29 @@ void ModReduceWide(const U256& x, U128& out) {
   U128Copy(x.low, out);
   const U128* high = &x.high;
   while (!U128IsZero(*high)) {
-    U128Multiply(*high, workspace.complement, workspace.fold);
-    ModAdd(workspace.fold.low, out, out);
-    high = &workspace.fold.high;
+    U128Multiply(*high, modularScratch.complement, modularScratch.fold);
+    ModAdd(modularScratch.fold.low, out, out);
+    high = &modularScratch.fold.high;
   }
   // Only reached unreduced when no fold happened: then out < 2^128 < 2m.
-  while (U128Compare(out, workspace.modulus) >= 0) ModSub(out, workspace.modulus, out);
-  SecureWipe(workspace.fold);
+  while (U128Compare(out, modularScratch.modulus) >= 0) ModSub(out, modularScratch.modulus, out);
+  SecureWipe(modularScratch.fold);
 }
 
 void ModMul(const U128& a, const U128& b, U128& out) {
-  U128Multiply(a, b, workspace.product);
-  ModReduceWide(workspace.product, out);
-  SecureWipe(workspace.product);
+  U128Multiply(a, b, wideTemporaries.product);
+  ModReduceWide(wideTemporaries.product, out);
+  SecureWipe(wideTemporaries.product);
 }
 
 void ModInverse(U128& x) {
   // Binary extended Euclid; throughout x1 * x = u and x2 * x = v (mod m).
-  U128& u = workspace.inverseU;
-  U128& v = workspace.inverseV;
-  U128& x1 = workspace.inverseX1;
-  U128& x2 = workspace.inverseX2;
+  U128& u = modularScratch.inverseU;
+  U128& v = modularScratch.inverseV;
+  U128& x1 = modularScratch.inverseX1;
+  U128& x2 = modularScratch.inverseX2;
   U128Copy(x, u);
-  U128Copy(workspace.modulus, v);
+  U128Copy(modularScratch.modulus, v);
   x1 = U128{{1, 0, 0, 0}};
   U128Clear(x2);
   // u reaches 0 only when x was 0; u = v ends the loop at gcd(x, m), which is
@@ -152,7 +152,7 @@ void DigestToScalar(std::span<const std::uint8_t, 20> digest, U128& out) {
     return std::uint32_t{digest[4 * i]} << 24 | std::uint32_t{digest[4 * i + 1]} << 16 |
            std::uint32_t{digest[4 * i + 2]} << 8 | std::uint32_t{digest[4 * i + 3]};
   };
-  U256& wide = workspace.digestWide;
+  U256& wide = wideTemporaries.digestWide;
   wide.low = U128{{word(4), word(3), word(2), word(1)}};
   wide.high = U128{{word(0), 0, 0, 0}};
   ModReduceWide(wide, out);

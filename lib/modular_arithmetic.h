@@ -7,11 +7,35 @@
 
 namespace velmora {
 
-// Arithmetic modulo the active modulus m (workspace.modulus), which must be odd
-// with its upper 64 bits all ones: then m > 2^127 and its complement
-// c = 2^128 - m (workspace.complement) is below 2^64, which bounds every loop
-// below. "Reduced" means below m. Every routine wipes the workspace scratch it
-// used before returning; only m and c persist. All run in variable time.
+// Arithmetic modulo the active modulus m (modularScratch.modulus), which must be
+// odd with its upper 64 bits all ones: then m > 2^127 and its complement
+// c = 2^128 - m (modularScratch.complement) is below 2^64, which bounds every
+// loop below. "Reduced" means below m. Every routine wipes the scratch it used
+// before returning; only m and c persist. All run in variable time.
+
+// The 256-bit temporaries of ModMul and DigestToScalar. They sit in the
+// Workspace apart from the rest of the scratch, ahead of the export slots; all
+// zero between calls.
+struct WideTemporaries {
+  U256 digestWide;  // DigestToScalar
+  U256 product;     // ModMul
+};
+
+// The rest of the modular arithmetic's state. Everything but the active modulus
+// and its complement is zero between calls.
+struct ModularScratch {
+  U128 inverseU;  // ModInverse: u, v, x1, x2
+  U128 inverseV;
+  U128 inverseX1;
+  U128 inverseX2;
+  U128 modulus;     // active modulus m; persists
+  U128 complement;  // 2^128 - m; persists
+  U256 fold;        // folding products of ModReduceWide
+};
+
+// The Workspace's records of this layer.
+extern WideTemporaries& wideTemporaries;
+extern ModularScratch& modularScratch;
 
 // m := modulus, c := 2^128 - modulus. modulus must be odd.
 void SelectModulus(const U128& modulus);
@@ -33,20 +57,20 @@ void ModSub(const U128& a, const U128& b, U128& out);
 void ModHalve(U128& x);
 
 // out := x mod m, fully reduced, for any x. out may be x.low but must not
-// overlap x.high. Uses and wipes workspace.fold.
+// overlap x.high. Uses and wipes modularScratch.fold.
 void ModReduceWide(const U256& x, U128& out);
 
 // out := (a * b) mod m, fully reduced for any a, b. out may alias a and/or b.
-// Uses and wipes workspace.product.
+// Uses and wipes wideTemporaries.product.
 void ModMul(const U128& a, const U128& b, U128& out);
 
 // x := x^-1 mod m for any x that m does not divide (m must be prime); 0 and m
-// give 0. The result is reduced. Uses and wipes workspace.inverse*. Its running
+// give 0. The result is reduced. Uses and wipes modularScratch.inverse*. Its running
 // time depends on x.
 void ModInverse(U128& x);
 
 // out := the 20-byte digest read as a big-endian 160-bit integer, mod m.
-// Uses and wipes workspace.digestWide.
+// Uses and wipes wideTemporaries.digestWide.
 void DigestToScalar(std::span<const std::uint8_t, 20> digest, U128& out);
 
 }  // namespace velmora

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <span>
 
-#include "lib/workspace.h"
 #include "platform/entropy_sources.h"
 #include "primitives/rc4.h"
 #include "primitives/secure_wipe.h"
@@ -25,7 +24,7 @@ std::uint32_t Load32(const std::uint8_t* from) {
          static_cast<std::uint32_t>(from[2]) << 16 | static_cast<std::uint32_t>(from[3]) << 24;
 }
 
-// Samples the system into workspace.pool, condenses the samples into seedKey and
+// Samples the system into randomPool, condenses the samples into seedKey and
 // keys rc4State with it, then runs the permutation on past its first outputs.
 // Samples a reader cannot take keep the sample area's old bytes. Records the
 // sampling process in seedProcessId; leaves bytesSinceSeed alone. Every value it
@@ -33,7 +32,7 @@ std::uint32_t Load32(const std::uint8_t* from) {
 // is copied into the sample and needs no wipe of its own.
 void GatherEntropy() {
   const platform::EntropySources& sources = platform::ActiveEntropySources();
-  RandomPool& pool = workspace.pool;
+  RandomPool& pool = randomPool;
   std::uint8_t* const digests = pool.sourceDigests;
   std::uint8_t* const sample = pool.seedKey;  // its first 16 bytes
 
@@ -68,7 +67,7 @@ void GatherEntropy() {
 }  // namespace
 
 void RandomFill(std::uint8_t* buffer, std::uint32_t length) {
-  RandomPool& pool = workspace.pool;
+  RandomPool& pool = randomPool;
   if (length == 0) {
     SecureWipe(pool);
     Rc4Wipe();

@@ -1,5 +1,6 @@
+#include "lib/scalar_multiply.h"
+
 #include "lib/curve.h"
-#include "lib/workspace.h"
 
 namespace velmora {
 
@@ -9,9 +10,9 @@ namespace velmora {
 // k = 0 or P at infinity -> out at infinity. No window, table or recoding: the
 // running time shows the bit length and the number of set bits of k.
 void ScalarMultiply(const U128& k, const CurvePoint& P, CurvePoint& out) {
-  U128& scalar = workspace.scalar;
-  JacobianPoint& Q = workspace.multiple;
-  JacobianPoint& R = workspace.accumulator;
+  U128& scalar = curveScratch.scalar;
+  JacobianPoint& Q = curveScratch.multiple;
+  JacobianPoint& R = curveScratch.accumulator;
   U128Copy(k, scalar);
   ToJacobian(P, Q);
   U128Clear(R.Z);

@@ -1,6 +1,5 @@
 #include "lib/u128.h"
 
-#include "lib/workspace.h"
 #include "primitives/secure_wipe.h"
 
 namespace velmora {
@@ -39,7 +38,7 @@ void U128Multiply(const U128& a, const U128& b, U256& product) {
   // Every input limb is read here, before anything is written to product.
   const std::uint32_t a0 = a.limb[0], a1 = a.limb[1], a2 = a.limb[2], a3 = a.limb[3];
   const std::uint32_t b0 = b.limb[0], b1 = b.limb[1], b2 = b.limb[2], b3 = b.limb[3];
-  std::uint32_t* low = workspace.lowLimbs;
+  std::uint32_t* low = limbScratch.lowLimbs;
   Accumulator acc;
 
   MultiplyAdd(acc, a0, b0);
@@ -75,7 +74,7 @@ void U128Multiply(const U128& a, const U128& b, U256& product) {
   product.low.limb[2] = low[2];
   product.low.limb[1] = low[1];
   product.low.limb[0] = low[0];
-  SecureWipe(workspace.lowLimbs);
+  SecureWipe(limbScratch.lowLimbs);
 }
 
 }  // namespace velmora

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace velmora {
 
@@ -15,6 +17,14 @@ struct U256 {
   U128 low;
   U128 high;
 };
+
+// Scratch of the limb layer, one record in the Workspace, all zero between calls.
+struct LimbScratch {
+  std::uint32_t lowLimbs[5];  // product limbs 0..4 inside U128Multiply
+};
+
+// The Workspace's LimbScratch.
+extern LimbScratch& limbScratch;
 
 // All U128 routines run in variable time only where they say so; none reads
 // the active modulus.
@@ -58,7 +68,22 @@ inline std::uint32_t U128ShiftRight(U128& x) {
 
 // product := a * b, all 256 bits. product may overlap a, b or both in any way
 // (ModReduceWide multiplies the upper half of a buffer into the whole buffer).
-// Constant time; uses and wipes workspace.lowLimbs.
+// Constant time; uses and wipes limbScratch.
 void U128Multiply(const U128& a, const U128& b, U256& product);
+
+// Keys and signatures hold their integers least significant byte first, which is
+// exactly how a U128 lies in memory on a little-endian machine.
+static_assert(std::endian::native == std::endian::little, "byte forms assume little-endian");
+static_assert(sizeof(U128) == 16);
+
+// bytes[0..15] := x, least significant byte first.
+inline void U128ToBytes(const U128& x, std::uint8_t* bytes) {
+  std::memcpy(bytes, x.limb, 16);
+}
+
+// x := bytes[0..15], least significant byte first.
+inline void U128FromBytes(const std::uint8_t* bytes, U128& x) {
+  std::memcpy(x.limb, bytes, 16);
+}
 
 }  // namespace velmora

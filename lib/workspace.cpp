@@ -1,24 +1,15 @@
 #include "lib/workspace.h"
 
-#include "primitives/secure_wipe.h"
-
 namespace velmora {
 
-Workspace workspace;
+constinit Workspace workspace{};
 
-void ClearExportSlots() {
-  Workspace& w = workspace;
-  SecureWipe(w.e);
-  SecureWipe(w.k);
-  SecureWipe(w.u1);
-  SecureWipe(w.u2);
-  SecureWipe(w.r);
-  SecureWipe(w.s);
-  SecureWipe(w.d);
-  SecureWipe(w.productPoint);
-  SecureWipe(w.sumPoint);
-  SecureWipe(w.publicPoint);
-  SecureWipe(w.blob);
-}
+constinit WideTemporaries& wideTemporaries = workspace.wide;
+constinit ExportSlots& exportSlots = workspace.slots;
+constinit DigestSlot& digestSlot = workspace.digest;
+constinit CurveScratch& curveScratch = workspace.curve;
+constinit RandomPool& randomPool = workspace.pool;
+constinit ModularScratch& modularScratch = workspace.modular;
+constinit LimbScratch& limbScratch = workspace.limbs;
 
 }  // namespace velmora

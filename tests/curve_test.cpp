@@ -12,7 +12,7 @@
 
 #include "lib/domain_parameters.h"
 #include "lib/modular_arithmetic.h"
-#include "lib/workspace.h"
+#include "lib/scalar_multiply.h"
 #include "tests/bignum_reference.h"
 #include "tests/workspace_scratch.h"
 

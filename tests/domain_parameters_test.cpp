@@ -14,7 +14,7 @@
 
 #include "lib/curve.h"
 #include "lib/modular_arithmetic.h"
-#include "lib/workspace.h"
+#include "lib/scalar_multiply.h"
 #include "primitives/sha1.h"
 #include "tests/bignum_reference.h"
 

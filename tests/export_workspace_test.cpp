@@ -7,29 +7,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "lib/velmora.h"
-#include "lib/workspace.h"
 #include "primitives/sha1.h"
 #include "tests/export_cases.h"
+#include "tests/workspace_scratch.h"
 
 namespace velmora::test {
 namespace {
 
-// Names the first nonzero byte outside the fields allowed to persist, or "".
+// Names the first nonzero byte outside what may persist, or "".
 std::string LeftOver() {
-  Workspace copy;
-  std::memcpy(&copy, &workspace, sizeof copy);
-  std::memset(copy.digest, 0, sizeof copy.digest);
-  std::memset(&copy.modulus, 0, sizeof copy.modulus);
-  std::memset(&copy.complement, 0, sizeof copy.complement);
-  std::memset(&copy.pool, 0, sizeof copy.pool);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&copy);
-  for (std::size_t i = 0; i < sizeof copy; ++i) {
-    if (bytes[i] != 0) return "Workspace byte " + std::to_string(i);
-  }
+  const std::string leftOver = WorkspaceLeftOver();
+  if (!leftOver.empty()) return leftOver;
   const auto* sha = reinterpret_cast<const unsigned char*>(&sha1State);
   for (std::size_t i = 0; i < sizeof sha1State; ++i) {
     if (sha[i] != 0) return "sha1State byte " + std::to_string(i);

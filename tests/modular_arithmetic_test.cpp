@@ -15,7 +15,6 @@
 
 #include "lib/domain_parameters.h"
 #include "lib/u128.h"
-#include "lib/workspace.h"
 #include "tests/bignum_reference.h"
 #include "tests/workspace_scratch.h"
 
@@ -188,7 +187,7 @@ class ModularArithmetic : public ::testing::TestWithParam<NamedModulus> {
             Offset(-1),
             Offset(0),
             Offset(1),
-            workspace.complement,  // 2^128 - m, so m + c - 1 = 2^128 - 1 below
+            modularScratch.complement,  // 2^128 - m, so m + c - 1 = 2^128 - 1 below
             {{0xfffffffe, 0xffffffff, 0xffffffff, 0xffffffff}},
             kAllOnes,
             {{0, 0, 0, 0x80000000}},
@@ -229,12 +228,12 @@ class ModularArithmetic : public ::testing::TestWithParam<NamedModulus> {
 };
 
 TEST_P(ModularArithmetic, SelectModulusStoresTheComplement) {
-  EXPECT_EQ(workspace.modulus, GetParam().value);
+  EXPECT_EQ(modularScratch.modulus, GetParam().value);
   const Bn expected = NewBn();
   BN_set_bit(expected.get(), 128);
   BN_sub(expected.get(), expected.get(), m_.get());
-  EXPECT_EQ(workspace.complement, ToU128(expected.get()));
-  EXPECT_EQ(workspace.complement.limb[2] | workspace.complement.limb[3], 0u);
+  EXPECT_EQ(modularScratch.complement, ToU128(expected.get()));
+  EXPECT_EQ(modularScratch.complement.limb[2] | modularScratch.complement.limb[3], 0u);
 }
 
 // Reference: the value the routine must give for (a, b) mod m, or null where

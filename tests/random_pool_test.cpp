@@ -16,7 +16,6 @@
 #include <cstring>
 #include <vector>
 
-#include "lib/workspace.h"
 #include "platform/entropy_sources.h"
 #include "primitives/rc4.h"
 
@@ -147,8 +146,8 @@ Bytes Draw(std::size_t length, std::uint8_t fill = 0) {
 }
 
 Bytes PoolBytes() {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&workspace.pool);
-  return Bytes(bytes, bytes + sizeof workspace.pool);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&randomPool);
+  return Bytes(bytes, bytes + sizeof randomPool);
 }
 
 Bytes Rc4Bytes() {
@@ -174,10 +173,10 @@ class RandomPoolTest : public ::testing::Test {
 TEST_F(RandomPoolTest, MatchesIndependentConstruction) {
   EXPECT_EQ(Draw(16), model_.Fill(16));
   EXPECT_EQ(gatherings, 1);
-  EXPECT_EQ(workspace.pool.bytesSinceSeed, 16u);
-  EXPECT_EQ(Bytes(workspace.pool.seedKey, workspace.pool.seedKey + 20),
+  EXPECT_EQ(randomPool.bytesSinceSeed, 16u);
+  EXPECT_EQ(Bytes(randomPool.seedKey, randomPool.seedKey + 20),
             Bytes(model_.seedKey(), model_.seedKey() + 20));
-  EXPECT_EQ(Bytes(workspace.pool.sourceDigests, workspace.pool.sourceDigests + 80),
+  EXPECT_EQ(Bytes(randomPool.sourceDigests, randomPool.sourceDigests + 80),
             Bytes(model_.sourceDigests(), model_.sourceDigests() + 80));
 
   for (std::size_t length : {1u, 16u, 80u, 1000u, 16u, 4096u, 255u})
@@ -189,20 +188,20 @@ TEST_F(RandomPoolTest, MatchesIndependentConstruction) {
 TEST_F(RandomPoolTest, OneSeedServes2048RequestsOf16Bytes) {
   for (int request = 1; request <= 2048; ++request) {
     ASSERT_EQ(Draw(16), model_.Fill(16)) << "request " << request;
-    ASSERT_EQ(workspace.pool.bytesSinceSeed, (16u * request) % 32768) << "request " << request;
+    ASSERT_EQ(randomPool.bytesSinceSeed, (16u * request) % 32768) << "request " << request;
   }
   EXPECT_EQ(gatherings, 1);
 
   samples.tickCount += 1000;  // time has passed: the next seed differs
   EXPECT_EQ(Draw(16), model_.Fill(16));
   EXPECT_EQ(gatherings, 2);
-  EXPECT_EQ(workspace.pool.bytesSinceSeed, 16u);
+  EXPECT_EQ(randomPool.bytesSinceSeed, 16u);
 }
 
 TEST_F(RandomPoolTest, RequestCrossingTheThresholdIsServedFromOneSeed) {
   EXPECT_EQ(Draw(40000), model_.Fill(40000));
   EXPECT_EQ(gatherings, 1);
-  EXPECT_EQ(workspace.pool.bytesSinceSeed, 0u);
+  EXPECT_EQ(randomPool.bytesSinceSeed, 0u);
 
   EXPECT_EQ(Draw(16), model_.Fill(16));
   EXPECT_EQ(gatherings, 2);
@@ -214,7 +213,7 @@ TEST_F(RandomPoolTest, ResetWipesPoolAndRc4StateAndLeavesBufferAlone) {
   RandomFill(untouched.data(), 0);
   EXPECT_EQ(untouched, (Bytes{1, 2, 3}));
   RandomFill(nullptr, 0);
-  EXPECT_EQ(PoolBytes(), Bytes(sizeof workspace.pool, 0));
+  EXPECT_EQ(PoolBytes(), Bytes(sizeof randomPool, 0));
   EXPECT_EQ(Rc4Bytes(), Bytes(256, 0));
 
   EXPECT_EQ(Draw(16), model_.Fill(16));  // gathers again, as after load
@@ -223,16 +222,16 @@ TEST_F(RandomPoolTest, ResetWipesPoolAndRc4StateAndLeavesBufferAlone) {
 
 TEST_F(RandomPoolTest, OutputDependsOnPoolStateOnly) {
   Draw(16);
-  const RandomPool pool = workspace.pool;
+  const RandomPool pool = randomPool;
   const Rc4State rc4 = rc4State;
 
   const Bytes fromZeros = Draw(64, 0x00);
-  workspace.pool = pool;
+  randomPool = pool;
   rc4State = rc4;
   EXPECT_EQ(Draw(64, 0xa5), fromZeros);
 
   // Two requests are two runs that each restart at i = j = 0, not one stream.
-  workspace.pool = pool;
+  randomPool = pool;
   rc4State = rc4;
   const Bytes first = Draw(16);
   const Bytes second = Draw(16);
@@ -317,7 +316,7 @@ TEST(RandomPoolFork, ChildGathersItsOwnSeed) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   EXPECT_NE(childFirst, parentNext);
-  EXPECT_EQ(workspace.pool.bytesSinceSeed, 32u);  // the parent kept its seed
+  EXPECT_EQ(randomPool.bytesSinceSeed, 32u);  // the parent kept its seed
   RandomFill(nullptr, 0);
 }
 

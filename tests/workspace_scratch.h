@@ -9,38 +9,34 @@
 
 namespace velmora::test {
 
-// Success when every scratch field of the arithmetic and the curve routines is
-// zero; the active modulus and its complement are meant to persist.
+// The Workspace with what persists between calls by rule cleared: the random
+// pool, the last message digest, the active modulus and its complement. Every
+// other byte of every record must be zero between calls, so a record or field
+// added later is covered without naming it here.
+inline Workspace WorkspaceWithoutPersistentState() {
+  Workspace rest = workspace;
+  rest.pool = {};
+  rest.digest = {};
+  rest.modular.modulus = {};
+  rest.modular.complement = {};
+  return rest;
+}
+
+// Names the first nonzero byte of the Workspace outside what persists, or "".
+inline std::string WorkspaceLeftOver() {
+  const Workspace rest = WorkspaceWithoutPersistentState();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&rest);
+  for (std::size_t i = 0; i < sizeof rest; ++i) {
+    if (bytes[i] != 0) return "Workspace byte " + std::to_string(i);
+  }
+  return "";
+}
+
+// Success when the routines left nothing in the Workspace but what persists.
 inline ::testing::AssertionResult ScratchIsClear() {
-  struct Field {
-    const char* name;
-    const void* address;
-    std::size_t size;
-  };
-#define VELMORA_FIELD(f)                 \
-  Field {                                \
-#f, &workspace.f, sizeof workspace.f \
-  }
-  const Field fields[] = {
-      VELMORA_FIELD(digestWide), VELMORA_FIELD(product),     VELMORA_FIELD(t1),
-      VELMORA_FIELD(t2),         VELMORA_FIELD(t3),          VELMORA_FIELD(scalar),
-      VELMORA_FIELD(multiple),   VELMORA_FIELD(accumulator), VELMORA_FIELD(inverseU),
-      VELMORA_FIELD(inverseV),   VELMORA_FIELD(inverseX1),   VELMORA_FIELD(inverseX2),
-      VELMORA_FIELD(fold),       VELMORA_FIELD(lowLimbs),
-  };
-#undef VELMORA_FIELD
-  std::string dirty;
-  for (const Field& field : fields) {
-    const auto* bytes = static_cast<const unsigned char*>(field.address);
-    for (std::size_t i = 0; i < field.size; ++i) {
-      if (bytes[i] != 0) {
-        dirty += std::string(" ") + field.name;
-        break;
-      }
-    }
-  }
-  if (dirty.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "scratch left behind in workspace:" << dirty;
+  const std::string leftOver = WorkspaceLeftOver();
+  if (leftOver.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "scratch left behind at " << leftOver << "; ";
 }
 
 }  // namespace velmora::test

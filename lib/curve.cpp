@@ -1,21 +1,13 @@
 #include "lib/curve.h"
+
 #include "lib/domain_parameters.h"
 #include "lib/modular_arithmetic.h"
-#include "lib/workspace.h"
 #include "primitives/secure_wipe.h"
 
 // Costs count field multiplications M and squarings S (both ModMul) and
 // inversions I (ModInverse); additions, subtractions and halvings are cheap.
 
 namespace velmora {
-
-void SelectFieldModulus() {
-  SelectModulus(kDomainParameters.p);
-}
-
-void SelectOrderModulus() {
-  SelectModulus(kDomainParameters.n);
-}
 
 void CurvePointCopy(const CurvePoint& source, CurvePoint& destination) {
   destination = source;
@@ -46,8 +38,8 @@ void ToAffine(const JacobianPoint& J, CurvePoint& P) {
     P.flag = 0;
     return;
   }
-  U128& t1 = workspace.t1;
-  U128& t2 = workspace.t2;
+  U128& t1 = curveScratch.t1;
+  U128& t2 = curveScratch.t2;
   U128Copy(J.Z, t1);
   ModInverse(t1);
   ModMul(t1, t1, t2);  // Z^-2
@@ -70,8 +62,8 @@ void JacobianDouble(const JacobianPoint& A, JacobianPoint& B) {
     U128Clear(B.Z);
     return;
   }
-  U128& t1 = workspace.t1;
-  U128& t2 = workspace.t2;
+  U128& t1 = curveScratch.t1;
+  U128& t2 = curveScratch.t2;
   // With B = A every input is read before the field that holds it is written:
   // Z1 before the product into B.Z, Y1 by the first write of B.Y, X1 before B.X.
   ModMul(A.Z, A.Z, t1);  // Z1^2
@@ -122,9 +114,9 @@ void JacobianAdd(const JacobianPoint& A, JacobianPoint& B) {
     B = A;
     return;
   }
-  U128& t1 = workspace.t1;
-  U128& t2 = workspace.t2;
-  U128& t3 = workspace.t3;
+  U128& t1 = curveScratch.t1;
+  U128& t2 = curveScratch.t2;
+  U128& t3 = curveScratch.t3;
   const bool z1IsOne = U128IsOne(A.Z);
   if (!z1IsOne) {
     ModMul(A.Z, A.Z, t1);
@@ -182,9 +174,9 @@ void PointAdd(const CurvePoint& P, CurvePoint& Q) {
     CurvePointCopy(P, Q);
     return;
   }
-  U128& t1 = workspace.t1;
-  U128& t2 = workspace.t2;
-  U128& t3 = workspace.t3;
+  U128& t1 = curveScratch.t1;
+  U128& t2 = curveScratch.t2;
+  U128& t3 = curveScratch.t3;
   if (U128Compare(P.x, Q.x) == 0) {
     if (U128Compare(P.y, Q.y) == 0) {
       PointDouble(P, Q);
@@ -226,9 +218,9 @@ void PointDouble(const CurvePoint& P, CurvePoint& Q) {
     Q.flag = 0;
     return;
   }
-  U128& t1 = workspace.t1;
-  U128& t2 = workspace.t2;
-  U128& t3 = workspace.t3;
+  U128& t1 = curveScratch.t1;
+  U128& t2 = curveScratch.t2;
+  U128& t3 = curveScratch.t3;
   ModMul(P.x, P.x, t1);
   ModAdd(t1, t1, t2);
   ModAdd(t1, t2, t1);
