@@ -81,8 +81,8 @@ LIST
   local installed
   installed=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' |
     sed 's|velmoraTargets-[a-z]*\.cmake$|velmoraTargets-CONFIG.cmake|' | sort)
-  [[ $installed == "$expected" ]] ||
-    fail "installed files differ from the expected list:$(diff <(echo "$expected") <(echo "$installed") | sed -n 's/^[<>]/\n&/p')"
+  [[ $installed == "$expected" ]] || fail "installed files (>) differ from the expected list (<):
+$(diff <(echo "$expected") <(echo "$installed") | grep '^[<>]')"
 
   cmp "$source/lib/velmora.h" "$prefix/$INCLUDEDIR/velmora.h" || fail "installed velmora.h differs"
   cmp "$source/testdata/nist/SHA1LongMsg.txt" "$prefix/$DATADIR/velmora/SHA1LongMsg.txt" ||
