@@ -1,5 +1,6 @@
 #include "lib/curve.h"
 
+#include "lib/contract.h"
 #include "lib/domain_parameters.h"
 #include "lib/modular_arithmetic.h"
 #include "primitives/secure_wipe.h"
@@ -109,6 +110,7 @@ void JacobianDouble(const JacobianPoint& A, JacobianPoint& B) {
 // Cost: 12M + 4S; 8M + 3S when Z1 = 1. Either operand at infinity -> the other.
 // A = B (h = r = 0) -> JacobianDouble(A). A = -B (h = 0, r != 0) -> Z3 = 0.
 void JacobianAdd(const JacobianPoint& A, JacobianPoint& B) {
+  VELMORA_EXPECTS(&A != &B);
   if (U128IsZero(A.Z)) return;
   if (U128IsZero(B.Z)) {
     B = A;
@@ -169,6 +171,7 @@ void JacobianAdd(const JacobianPoint& A, JacobianPoint& B) {
 // Cost: 1I + 2M + 1S. P at infinity -> Q unchanged; Q at infinity -> P.
 // P = Q -> PointDouble(P). P = -Q -> infinity.
 void PointAdd(const CurvePoint& P, CurvePoint& Q) {
+  VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));  // p - y below
   if (P.flag == 0) return;
   if (Q.flag == 0) {
     CurvePointCopy(P, Q);

@@ -1,5 +1,6 @@
 #include "lib/modular_arithmetic.h"
 
+#include "lib/contract.h"
 #include "primitives/secure_wipe.h"
 
 // Limbs in flight live in locals, which optimised builds keep in registers;
@@ -54,6 +55,8 @@ inline void AddReduced(const U128& a, const U128& b, U128& out) {
 }  // namespace
 
 void SelectModulus(const U128& modulus) {
+  VELMORA_EXPECTS((modulus.limb[0] & 1u) == 1u);
+  VELMORA_EXPECTS(modulus.limb[2] == 0xffffffff && modulus.limb[3] == 0xffffffff);
   modularScratch.modulus = modulus;
   // An odd modulus has a nonzero low limb, so no borrow crosses the limbs.
   modularScratch.complement.limb[0] = 0u - modulus.limb[0];
@@ -63,24 +66,29 @@ void SelectModulus(const U128& modulus) {
 }
 
 void ModReduceOnce(U128& x) {
+  VELMORA_EXPECTS(ModulusSelected());
   if (U128Compare(x, modularScratch.modulus) >= 0) ModSub(x, modularScratch.modulus, x);
 }
 
 void ModAdd(const U128& a, const U128& b, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
   AddReduced(a, b, out);
 }
 
 void ModAddWord(const U128& a, std::uint32_t w, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
   const U128 word{{w, 0, 0, 0}};
   AddReduced(a, word, out);
 }
 
 void ModSub(const U128& a, const U128& b, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
   if (Subtract(a, b, out))
     Add(out, modularScratch.modulus, out);  // the carry out cancels the borrow
 }
 
 void ModHalve(U128& x) {
+  VELMORA_EXPECTS(ModIsReduced(x));
   std::uint32_t carry = 0;
   if (x.limb[0] & 1u) carry = Add(x, modularScratch.modulus, x);  // x + m is even
   U128ShiftRight(x);
@@ -88,6 +96,8 @@ void ModHalve(U128& x) {
 }
 
 void ModReduceWide(const U256& x, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
+  VELMORA_EXPECTS(!Overlap(out, x.high));
   // x = H * 2^128 + L is congruent to H * c + L. With c < 2^64 the first fold
   // leaves H < 2^64 and the second leaves H = 0.
   U128Copy(x.low, out);
@@ -103,12 +113,14 @@ void ModReduceWide(const U256& x, U128& out) {
 }
 
 void ModMul(const U128& a, const U128& b, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
   U128Multiply(a, b, wideTemporaries.product);
   ModReduceWide(wideTemporaries.product, out);
   SecureWipe(wideTemporaries.product);
 }
 
 void ModInverse(U128& x) {
+  VELMORA_EXPECTS(ModulusSelected());
   // Binary extended Euclid; throughout x1 * x = u and x2 * x = v (mod m).
   U128& u = modularScratch.inverseU;
   U128& v = modularScratch.inverseV;
@@ -147,6 +159,7 @@ void ModInverse(U128& x) {
 }
 
 void DigestToScalar(std::span<const std::uint8_t, 20> digest, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
   // Word i is digest bytes 4i..4i+3, big-endian; word 0 is the most significant.
   const auto word = [&digest](int i) {
     return std::uint32_t{digest[4 * i]} << 24 | std::uint32_t{digest[4 * i + 1]} << 16 |

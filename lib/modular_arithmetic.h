@@ -37,7 +37,20 @@ struct ModularScratch {
 extern WideTemporaries& wideTemporaries;
 extern ModularScratch& modularScratch;
 
-// m := modulus, c := 2^128 - modulus. modulus must be odd.
+// For contract checks: a modulus has been selected; m is the active one; x is
+// reduced.
+inline bool ModulusSelected() {
+  return !U128IsZero(modularScratch.modulus);
+}
+inline bool ModulusIs(const U128& m) {
+  return U128Compare(modularScratch.modulus, m) == 0;
+}
+inline bool ModIsReduced(const U128& x) {
+  return U128Compare(x, modularScratch.modulus) < 0;
+}
+
+// m := modulus, c := 2^128 - modulus. modulus must be odd with its upper 64 bits
+// all ones.
 void SelectModulus(const U128& modulus);
 
 // x := x - m if x >= m. Exact for x < 2m, which any 128-bit x is.

@@ -1,11 +1,14 @@
 #include "lib/random_scalar.h"
 
+#include "lib/contract.h"
+#include "lib/domain_parameters.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/random_pool.h"
 
 namespace velmora {
 
 void RandomScalar(U128& out) {
+  VELMORA_EXPECTS(ModulusIs(kDomainParameters.n));
   // n > 2^127, so one subtraction reduces any 128-bit value; 0 turns up about once
   // in 2^127 draws.
   do {

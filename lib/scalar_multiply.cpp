@@ -1,6 +1,9 @@
 #include "lib/scalar_multiply.h"
 
+#include "lib/contract.h"
 #include "lib/curve.h"
+#include "lib/domain_parameters.h"
+#include "lib/modular_arithmetic.h"
 
 namespace velmora {
 
@@ -10,6 +13,7 @@ namespace velmora {
 // k = 0 or P at infinity -> out at infinity. No window, table or recoding: the
 // running time shows the bit length and the number of set bits of k.
 void ScalarMultiply(const U128& k, const CurvePoint& P, CurvePoint& out) {
+  VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
   U128& scalar = curveScratch.scalar;
   JacobianPoint& Q = curveScratch.multiple;
   JacobianPoint& R = curveScratch.accumulator;
