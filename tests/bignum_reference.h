@@ -14,6 +14,7 @@
 #include <string>
 
 #include "lib/u128.h"
+#include "tests/bignum.h"
 #include "tests/test_seed.h"
 
 namespace velmora {
@@ -27,30 +28,6 @@ inline bool operator==(const U128& a, const U128& b) {
 }  // namespace velmora
 
 namespace velmora::test {
-
-struct BnFree {
-  void operator()(BIGNUM* bn) const { BN_free(bn); }
-};
-using Bn = std::unique_ptr<BIGNUM, BnFree>;
-
-struct BnCtxFree {
-  void operator()(BN_CTX* ctx) const { BN_CTX_free(ctx); }
-};
-
-inline BN_CTX* Ctx() {
-  static const std::unique_ptr<BN_CTX, BnCtxFree> ctx(BN_CTX_new());
-  return ctx.get();
-}
-
-inline Bn NewBn() {
-  return Bn(BN_new());
-}
-
-inline Bn BnFromWord(std::uint64_t w) {
-  Bn r = NewBn();
-  BN_set_word(r.get(), w);
-  return r;
-}
 
 // Limbs are least significant first, as BN_lebin2bn reads bytes on a
 // little-endian host; build byte by byte so the host order does not matter.
@@ -82,10 +59,7 @@ inline U128 ToU128(const BIGNUM* x) {
 }
 
 inline U128 U128FromHex(const char* hex) {
-  BIGNUM* bn = nullptr;
-  BN_hex2bn(&bn, hex);
-  const Bn owned(bn);
-  return ToU128(owned.get());
+  return ToU128(BnFromHex(hex).get());
 }
 
 inline std::string Hex(const U128& x) {

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -14,28 +13,19 @@
 #include <vector>
 
 #include "lib/velmora.h"
+#include "tests/child_process.h"
+#include "tests/hex.h"
 #include "tests/test_seed.h"
 
 namespace {
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.empty()) return "-";
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (std::uint8_t b : bytes) {
-    hex += digits[b >> 4];
-    hex += digits[b & 15];
-  }
-  return hex;
+// Hex of a message; "-" stands for the empty one, so every line has four fields.
+std::string MessageHex(const std::vector<std::uint8_t>& bytes) {
+  return bytes.empty() ? "-" : velmora::test::HexOf(bytes);
 }
 
-std::vector<std::uint8_t> Unhex(const std::string& hex) {
-  std::vector<std::uint8_t> bytes;
-  if (hex == "-") return bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-  }
-  return bytes;
+std::vector<std::uint8_t> MessageFromHex(const std::string& hex) {
+  return hex == "-" ? std::vector<std::uint8_t>{} : velmora::test::BytesFromHex(hex);
 }
 
 TEST(EcdsaOracle, AgreesWithPythonEcdsa) {
@@ -62,14 +52,16 @@ TEST(EcdsaOracle, AgreesWithPythonEcdsa) {
         for (auto& b : message) b = static_cast<std::uint8_t>(random());
         char signature[VELMORA_SIGNATURE_BUFFER];
         ASSERT_EQ(ECDSA_Sign(privateKey, length ? message.data() : nullptr, length, signature), 1);
-        out << privateKey << ' ' << publicKey << ' ' << Hex(message) << ' ' << signature << '\n';
+        out << privateKey << ' ' << publicKey << ' ' << MessageHex(message) << ' ' << signature
+            << '\n';
       }
     }
   }
 
-  const std::string command = std::string(VELMORA_PYTHON) + " " + VELMORA_ORACLE_SCRIPT + " " +
-                              ours.string() + " " + theirs.string() + " " + std::to_string(seed);
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const velmora::test::ChildRun oracle =
+      velmora::test::RunChild({VELMORA_PYTHON, VELMORA_ORACLE_SCRIPT, ours.string(),
+                               theirs.string(), std::to_string(seed)});
+  ASSERT_EQ(oracle.exitCode, 0) << oracle.err;
 
   std::ifstream in(theirs);
   std::string line;
@@ -80,7 +72,7 @@ TEST(EcdsaOracle, AgreesWithPythonEcdsa) {
     int expected = -1;
     std::string publicKey, messageHex, signature;
     fields >> expected >> publicKey >> messageHex >> signature;
-    const auto message = Unhex(messageHex);
+    const auto message = MessageFromHex(messageHex);
     EXPECT_EQ(ECDSA_Verify(publicKey.c_str(), message.empty() ? nullptr : message.data(),
                            static_cast<std::uint32_t>(message.size()), signature.c_str()),
               expected)

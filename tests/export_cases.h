@@ -13,24 +13,13 @@
 #include <vector>
 
 #include "lib/velmora.h"
+#include "tests/bignum.h"
 
 namespace velmora::test {
 
 // Curve constants of docs/curve.md.
 inline constexpr const char* kFieldPrime = "ffffffffffffffff0000000000000017";
 inline constexpr const char* kOrder = "ffffffffffffffff3c348eabddc0ec4d";
-
-using Bignum = std::unique_ptr<BIGNUM, decltype(&BN_free)>;
-
-inline Bignum NewBignum() {
-  return Bignum(BN_new(), BN_free);
-}
-
-inline Bignum FromHex(const char* hex) {
-  BIGNUM* value = nullptr;
-  BN_hex2bn(&value, hex);
-  return Bignum(value, BN_free);
-}
 
 inline std::string EncodeText(const std::vector<std::uint8_t>& bytes) {
   std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
@@ -55,8 +44,8 @@ inline std::vector<std::uint8_t> LittleEndian(const BIGNUM* value) {
   return bytes;
 }
 
-inline Bignum FromLittleEndian(const std::uint8_t* bytes) {
-  return Bignum(BN_lebin2bn(bytes, 16, nullptr), BN_free);
+inline Bn FromLittleEndian(const std::uint8_t* bytes) {
+  return BnFromLittleEndian(bytes, 16);
 }
 
 inline std::vector<std::uint8_t> Concat(std::vector<std::uint8_t> a,
@@ -100,9 +89,9 @@ struct RejectedKey {
 
 inline std::vector<RejectedKey> RejectedPrivateKeys(const Fixture& f) {
   const std::string& key = f.privateKey;
-  const Bignum n = FromHex(kOrder);
-  const Bignum zero = NewBignum();
-  const Bignum allOnes = FromHex("ffffffffffffffffffffffffffffffff");
+  const Bn n = BnFromHex(kOrder);
+  const Bn zero = NewBn();
+  const Bn allOnes = BnFromHex("ffffffffffffffffffffffffffffffff");
   std::string foreign = key;
   foreign[5] = '*';
   return {
@@ -128,16 +117,16 @@ struct RejectedVerification {
 // Each of these must make ECDSA_Verify return 0.
 inline std::vector<RejectedVerification> RejectedVerifications(const Fixture& f) {
   BN_CTX* context = BN_CTX_new();
-  const Bignum p = FromHex(kFieldPrime);
-  const Bignum n = FromHex(kOrder);
-  const Bignum zero = NewBignum();
+  const Bn p = BnFromHex(kFieldPrime);
+  const Bn n = BnFromHex(kOrder);
+  const Bn zero = NewBn();
   const auto point = DecodeText(f.publicKey, 32);
   const auto rs = DecodeText(f.signature, 32);
   const auto r = std::vector<std::uint8_t>(rs.begin(), rs.begin() + 16);
   const auto s = std::vector<std::uint8_t>(rs.begin() + 16, rs.end());
 
   // (x, y + 1) is not on the curve: y^2 has at most two roots.
-  const Bignum y = FromLittleEndian(point.data() + 16);
+  const Bn y = FromLittleEndian(point.data() + 16);
   BN_mod_add(y.get(), y.get(), BN_value_one(), p.get(), context);
   const std::string offCurve =
       EncodeText(Concat({point.begin(), point.begin() + 16}, LittleEndian(y.get())));
@@ -146,9 +135,9 @@ inline std::vector<RejectedVerification> RejectedVerifications(const Fixture& f)
   const auto d = DecodeText(f.privateKey, 16);
   unsigned char digest[SHA_DIGEST_LENGTH];
   SHA1(reinterpret_cast<const unsigned char*>(f.message.data()), f.message.size(), digest);
-  const Bignum e(BN_bin2bn(digest, sizeof digest, nullptr), BN_free);
+  const Bn e(BN_bin2bn(digest, sizeof digest, nullptr));
   BN_mod(e.get(), e.get(), n.get(), context);
-  const Bignum cancel = FromLittleEndian(d.data());
+  const Bn cancel = FromLittleEndian(d.data());
   BN_mod_inverse(cancel.get(), cancel.get(), n.get(), context);
   BN_mod_mul(cancel.get(), cancel.get(), e.get(), n.get(), context);
   BN_mod_sub(cancel.get(), n.get(), cancel.get(), n.get(), context);

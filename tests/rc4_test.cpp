@@ -19,19 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/hex.h"
 #include "tests/test_seed.h"
 
 namespace velmora {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes FromHex(const std::string& hex) {
-  Bytes bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
 
 // Our keystream: one Rc4Crypt over zeros right after keying.
 Bytes Keystream(const Bytes& key, std::size_t length) {
@@ -75,13 +69,15 @@ TEST(Rc4, MatchesRfc6229Keystreams) {
       return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : std::string();
     };
     if (auto key = field("KEY"); !key.empty()) {
-      if (key != keyHex) stream = Keystream(FromHex(key), 4096 + 16);  // one call, whole stream
+      if (key != keyHex)
+        stream = Keystream(test::BytesFromHex(key), 4096 + 16);  // one call, whole stream
       keyHex = key;
     } else if (auto value = field("OFFSET"); !value.empty()) {
       offset = std::stoul(value);
     } else if (auto expected = field("CIPHERTEXT"); !expected.empty()) {
       ASSERT_LE(offset + 16, stream.size());
-      EXPECT_EQ(Bytes(stream.begin() + offset, stream.begin() + offset + 16), FromHex(expected))
+      EXPECT_EQ(Bytes(stream.begin() + offset, stream.begin() + offset + 16),
+                test::BytesFromHex(expected))
           << "key " << keyHex << " offset " << offset;
       ++vectors;
     }
@@ -163,9 +159,10 @@ TEST(Rc4, KeyOver256BytesUsesItsFirst256) {
 // Every call starts at i = j = 0 over the permutation the previous call left: two
 // calls of 512 share only their first half with one call of 1024.
 TEST(Rc4, EveryCallRestartsTheCounters) {
-  const Bytes key = FromHex("0102030405060708090a0b0c0d0e0f10");
+  const Bytes key = test::BytesFromHex("0102030405060708090a0b0c0d0e0f10");
   const Bytes whole = Keystream(key, 1024);
-  EXPECT_EQ(Bytes(whole.begin(), whole.begin() + 16), FromHex("9ac7cc9a609d1ef7b2932899cde41b97"));
+  EXPECT_EQ(Bytes(whole.begin(), whole.begin() + 16),
+            test::BytesFromHex("9ac7cc9a609d1ef7b2932899cde41b97"));
 
   RC4_KEY reference;
   RC4_set_key(&reference, 16, key.data());
@@ -186,7 +183,7 @@ TEST(Rc4, EveryCallRestartsTheCounters) {
 }
 
 TEST(Rc4, ZeroLengthsDoNothing) {
-  const Bytes key = FromHex("0102030405");
+  const Bytes key = test::BytesFromHex("0102030405");
   Rc4SetKey(key.data(), 5);
   Bytes buffer(64, 0);
   Rc4Crypt(buffer.data(), 64);
@@ -203,7 +200,7 @@ TEST(Rc4, ZeroLengthsDoNothing) {
 }
 
 TEST(Rc4, WipeZeroesTheStateAndCryptThenChangesNothing) {
-  const Bytes key = FromHex("0102030405060708090a0b0c0d0e0f10");
+  const Bytes key = test::BytesFromHex("0102030405060708090a0b0c0d0e0f10");
   Rc4SetKey(key.data(), 16);
   Rc4Wipe();
   EXPECT_EQ(State(), Bytes(256, 0));  // all zero, not the identity
@@ -216,7 +213,8 @@ TEST(Rc4, WipeZeroesTheStateAndCryptThenChangesNothing) {
 }
 
 TEST(Rc4, RekeyingAndCryptingAgainRestoresTheBuffer) {
-  const Bytes key = FromHex("1ada31d5cf688221c109163908ebe51debb46227c6cc8b37641910833222772a");
+  const Bytes key =
+      test::BytesFromHex("1ada31d5cf688221c109163908ebe51debb46227c6cc8b37641910833222772a");
   Bytes buffer(1000);
   for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<std::uint8_t>(i * i);
   const Bytes plain = buffer;

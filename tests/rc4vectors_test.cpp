@@ -4,86 +4,22 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
-extern char** environ;
+#include "tests/child_process.h"
+#include "tests/hex.h"
 
 namespace velmora {
 namespace {
 
-struct ProgramRun {
-  std::string out;
-  std::string err;
-  int status = -1;  // as waitpid reports it
-};
-
-// Starts `path` with no arguments and collects standard output and standard error
-// through separate pipes until both close.
-ProgramRun RunProgram(const char* path) {
-  ProgramRun run;
-  int outPipe[2];
-  int errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return run;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-  for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
-    posix_spawn_file_actions_addclose(&actions, fd);
-  }
-  char* argv[] = {const_cast<char*>(path), nullptr};
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(outPipe[1]);
-  close(errPipe[1]);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << path;
-    close(outPipe[0]);
-    close(errPipe[0]);
-    return run;
-  }
-
-  std::array<pollfd, 2> fds = {pollfd{outPipe[0], POLLIN, 0}, pollfd{errPipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&run.out, &run.err};
-  int open = 2;
-  while (open > 0) {
-    if (poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      ADD_FAILURE() << "poll failed";
-      break;
-    }
-    for (std::size_t n = 0; n < fds.size(); ++n) {
-      if (fds[n].fd < 0 || fds[n].revents == 0) continue;
-      char chunk[65536];
-      const ssize_t got = read(fds[n].fd, chunk, sizeof chunk);
-      if (got > 0) {
-        sinks[n]->append(chunk, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        close(fds[n].fd);
-        fds[n].fd = -1;
-        --open;
-      }
-    }
-  }
-  while (waitpid(pid, &run.status, 0) < 0 && errno == EINTR) {
-  }
-  return run;
-}
+using test::ChildRun;
+using test::RunChild;
 
 // RC4 keystream of `length` bytes for a 16-byte key, from OpenSSL's legacy provider.
 std::vector<std::uint8_t> OracleKeystream(const std::array<std::uint8_t, 16>& key,
@@ -106,14 +42,9 @@ std::vector<std::uint8_t> OracleKeystream(const std::array<std::uint8_t, 16>& ke
   return stream;
 }
 
+// Upper-case hex, as the program prints it.
 std::string Hex(const std::uint8_t* bytes, std::size_t count) {
-  std::string text;
-  char digits[3];
-  for (std::size_t n = 0; n < count; ++n) {
-    std::snprintf(digits, sizeof digits, "%02X", bytes[n]);
-    text += digits;
-  }
-  return text;
+  return test::HexOf(bytes, count, test::HexCase::kUpper);
 }
 
 const std::string kIndent(31, ' ');
@@ -221,18 +152,18 @@ std::string FirstDifference(std::string_view actual, std::string_view expected) 
 class Rc4Vectors : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    run_ = new ProgramRun(RunProgram(RC4VECTORS_PATH));
+    run_ = new ChildRun(RunChild({RC4VECTORS_PATH}));
     expected_ = new std::string(BuildExpectedOutput());
   }
   static void TearDownTestSuite() {
     delete run_;
     delete expected_;
   }
-  static ProgramRun* run_;
+  static ChildRun* run_;
   static std::string* expected_;
 };
 
-ProgramRun* Rc4Vectors::run_ = nullptr;
+ChildRun* Rc4Vectors::run_ = nullptr;
 std::string* Rc4Vectors::expected_ = nullptr;
 
 TEST(Rc4VectorsOracle, MatchesRfc6229) {
@@ -243,8 +174,8 @@ TEST(Rc4VectorsOracle, MatchesRfc6229) {
 }
 
 TEST_F(Rc4Vectors, WholeOutputThroughPipeMatchesOracle) {
-  ASSERT_TRUE(WIFEXITED(run_->status)) << "status " << run_->status;
-  EXPECT_EQ(WEXITSTATUS(run_->status), 0);
+  ASSERT_EQ(run_->signal, 0);
+  EXPECT_EQ(run_->exitCode, 0);
   EXPECT_EQ(run_->err, "");
   EXPECT_TRUE(run_->out == *expected_) << FirstDifference(run_->out, *expected_);
 }
@@ -286,9 +217,9 @@ TEST_F(Rc4Vectors, KeysAtTheEdgesOfEachSetRule) {
 }
 
 TEST_F(Rc4Vectors, FailedAllocationIsReportedNotWrittenThrough) {
-  const ProgramRun failed = RunProgram(RC4VECTORS_FAILING_ALLOCATION_PATH);
-  ASSERT_TRUE(WIFEXITED(failed.status)) << "status " << failed.status;
-  EXPECT_NE(WEXITSTATUS(failed.status), 0);
+  const ChildRun failed = RunChild({RC4VECTORS_FAILING_ALLOCATION_PATH});
+  ASSERT_NE(failed.exitCode, -1) << "signal " << failed.signal;
+  EXPECT_NE(failed.exitCode, 0);
   // One line on standard error.
   ASSERT_FALSE(failed.err.empty());
   EXPECT_EQ(failed.err.find('\n'), failed.err.size() - 1) << failed.err;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +14,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/child_process.h"
+#include "tests/hex.h"
 
 namespace {
 
@@ -51,26 +53,19 @@ Outcome RunChecker(const Build& build, const std::string* text) {
   if (text != nullptr) {
     std::ofstream(folder / "run" / build.fileName, std::ios::binary) << *text;
   }
-  const std::string command = "cd '" + (folder / "run").string() + "' && '" + build.program +
-                              "' >'" + (folder / "out").string() + "' 2>'" +
-                              (folder / "err").string() + "' </dev/null";
-  const int raw = std::system(command.c_str());
-  Outcome outcome;
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  outcome.out = ReadFile(folder / "out");
-  outcome.err = ReadFile(folder / "err");
+  const velmora::test::ChildRun run =
+      velmora::test::RunChild({build.program}, (folder / "run").string());
   fs::remove_all(folder);
+  Outcome outcome;
+  outcome.status = run.signal != 0 ? 128 + run.signal : run.exitCode;
+  outcome.out = run.out;
+  outcome.err = run.err;
   return outcome;
 }
 
 std::string Hex(const std::string& bytes, bool upper = false) {
-  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::string hex;
-  for (unsigned char b : bytes) {
-    hex += digits[b >> 4];
-    hex += digits[b & 15];
-  }
-  return hex;
+  using velmora::test::HexCase;
+  return velmora::test::HexOf(bytes, upper ? HexCase::kUpper : HexCase::kLower);
 }
 
 std::string Sha1(const std::string& message) {

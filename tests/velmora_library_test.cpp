@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lib/velmora.h"
+#include "tests/child_process.h"
 #include "tests/export_cases.h"
 
 namespace velmora::test {
@@ -25,16 +26,16 @@ int Verify(const std::string& publicKey, const std::string& message, const std::
 }
 
 TEST(VelmoraLibrary, ExportsExactlyTheThreeCalls) {
-  const std::string command = std::string("nm -D --defined-only ") + VELMORA_LIBRARY_PATH;
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+  const ChildRun nm = RunChild({VELMORA_NM, "-D", "--defined-only", VELMORA_LIBRARY_PATH});
+  ASSERT_EQ(nm.exitCode, 0) << nm.err;
   std::set<std::string> names;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe)) {
-    char address[64], type[8], name[256];
-    if (std::sscanf(line, "%63s %7s %255s", address, type, name) == 3) names.insert(name);
+  std::istringstream lines(nm.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string address, type, name;
+    if (fields >> address >> type >> name) names.insert(name);
   }
-  ASSERT_EQ(pclose(pipe), 0) << command;
   EXPECT_EQ(names, (std::set<std::string>{"ECDSA_Keygen", "ECDSA_Sign", "ECDSA_Verify"}));
 }
 
