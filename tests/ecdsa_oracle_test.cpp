@@ -61,7 +61,7 @@ TEST(EcdsaOracle, AgreesWithPythonEcdsa) {
   const velmora::test::ChildRun oracle =
       velmora::test::RunChild({VELMORA_PYTHON, VELMORA_ORACLE_SCRIPT, ours.string(),
                                theirs.string(), std::to_string(seed)});
-  ASSERT_EQ(oracle.exitCode, 0) << oracle.err;
+  ASSERT_EQ(oracle.exitCode, 0) << oracle.out << oracle.err;
 
   std::ifstream in(theirs);
   std::string line;
