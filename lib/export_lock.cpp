@@ -2,6 +2,6 @@
 
 namespace velmora {
 
-constinit std::mutex exportLock;
+constinit platform::ExclusiveLock exportLock;
 
 }  // namespace velmora

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <mutex>
+#include "platform/exclusive_lock.h"
 
 namespace velmora {
 
 // Held by every export for its whole run. The exports share one Workspace (the
 // nonce slot and the random pool among it): two overlapping signing calls could
 // sign with one nonce, and two signatures with one nonce reveal the private key.
-// std::mutex is constant-initialised and allocates nothing.
-extern std::mutex exportLock;
+// Constant-initialised; allocates nothing.
+extern platform::ExclusiveLock exportLock;
 
 }  // namespace velmora

@@ -9,7 +9,12 @@ namespace velmora::platform {
 struct MappedFile {
   const char* text = nullptr;
   std::size_t size = 0;
+#if defined(_WIN32)
+  void* file = nullptr;     // the file's HANDLE, null when closed
+  void* mapping = nullptr;  // the mapping's HANDLE, null for an empty file
+#else
   int descriptor = -1;
+#endif
 };
 
 // Opens `name` read-only (existing files only, relative names in the current

@@ -4,10 +4,10 @@
 // routine runs in variable time.
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <span>
 
+#include "platform/console.h"
 #include "platform/memory_block.h"
 #include "platform/standard_output.h"
 #include "primitives/rc4.h"
@@ -156,8 +156,8 @@ void PrintSetHeader(char digit) {
 void PrintVectors(const VectorSet& set, std::uint8_t* stream) {
   for (std::uint32_t v = 0; v < set.vectorCount; ++v) {
     char* line = reinterpret_cast<char*>(LineBuffer);
-    std::snprintf(line, kLineBufferLength, "Set %c, vector#%3u:\r\n", set.digit,
-                  static_cast<unsigned>(v));
+    platform::FormatText(line, kLineBufferLength, "Set %c, vector#%3u:\r\n", set.digit,
+                         static_cast<unsigned>(v));
     PrintText(line);
 
     std::memset(stream, 0, set.streamLength);
@@ -186,7 +186,12 @@ constexpr char kBanner[] =
     "No initial value (IV) mode\r\n"
     "\r\n";
 
+// 14836 lines of up to 80 characters: a console window keeps all of them.
+constexpr unsigned kConsoleColumns = 81;
+constexpr unsigned kConsoleRows = 15360;
+
 int Run() {
+  platform::ReserveConsoleRows(kConsoleColumns, kConsoleRows);
   PrintText(kBanner);
   for (const VectorSet& set : kShortSets) {
     PrintSetHeader(set.digit);

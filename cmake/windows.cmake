@@ -1,0 +1,62 @@
+# Windows builds run their programs here under wine, with one wine prefix per
+# build folder. Whether wine can run them is decided now, once, so the tests
+# that need it are either all there or replaced by one test that says why not.
+#
+# Sets VELMORA_WINE_RUNS (ON/OFF), VELMORA_WINE_SKIP_REASON, VELMORA_WINE_ENV
+# (the environment every wine call gets) and CMAKE_CROSSCOMPILING_EMULATOR.
+
+set(VELMORA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(wine_arch win32)
+  set(wine_loader_name wine)
+else()
+  set(wine_arch win64)
+  set(wine_loader_name wine64)
+endif()
+set(VELMORA_WINE_ENV WINEPREFIX=${VELMORA_WINE_PREFIX} WINEARCH=${wine_arch} WINEDEBUG=-all)
+
+find_program(VELMORA_WINE wine)
+find_program(VELMORA_WINESERVER wineserver)
+# Debian keeps the loaders of both widths here; the 32-bit one comes from wine32:i386.
+find_program(wine_loader ${wine_loader_name} PATHS /usr/lib/wine NO_DEFAULT_PATH NO_CACHE)
+
+set(VELMORA_WINE_SKIP_REASON "")
+if(NOT VELMORA_WINE OR NOT VELMORA_WINESERVER)
+  set(VELMORA_WINE_SKIP_REASON "wine is not installed")
+elseif(NOT wine_loader)
+  set(VELMORA_WINE_SKIP_REASON "wine has no ${wine_arch} loader (/usr/lib/wine/${wine_loader_name})")
+elseif(wine_arch STREQUAL "win32")
+  # Some kernels run no 32-bit x86 code at all. A three-instruction i386 program
+  # (exit status 42) tells, with nothing but binutils.
+  set(probe ${CMAKE_BINARY_DIR}/i386-probe)
+  file(MAKE_DIRECTORY ${probe})
+  file(WRITE ${probe}/exit42.s
+       ".globl _start\n_start:\n movl $1, %eax\n movl $42, %ebx\n int $0x80\n")
+  execute_process(
+    COMMAND as --32 exit42.s -o exit42.o
+    WORKING_DIRECTORY ${probe} RESULT_VARIABLE assembled OUTPUT_QUIET ERROR_QUIET)
+  if(assembled EQUAL 0)
+    execute_process(COMMAND ld -m elf_i386 exit42.o -o exit42
+                    WORKING_DIRECTORY ${probe} RESULT_VARIABLE linked OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  if(NOT assembled EQUAL 0 OR NOT linked EQUAL 0)
+    set(VELMORA_WINE_SKIP_REASON "binutils cannot build the 32-bit probe program")
+  else()
+    execute_process(COMMAND ${probe}/exit42 RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+    if(NOT status EQUAL 42)
+      set(VELMORA_WINE_SKIP_REASON "this machine's kernel does not run 32-bit x86 code")
+    endif()
+  endif()
+endif()
+
+if(VELMORA_WINE_SKIP_REASON STREQUAL "")
+  set(VELMORA_WINE_RUNS ON)
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env ${VELMORA_WINE_ENV} ${VELMORA_WINE})
+  set(probe_result "${wine_arch} programs run under wine (${wine_loader})")
+else()
+  set(VELMORA_WINE_RUNS OFF)
+  set(probe_result "${wine_arch} programs do not run here: ${VELMORA_WINE_SKIP_REASON}; \
+only the static checks of the Windows files run")
+endif()
+message(STATUS ${probe_result})
+file(WRITE ${CMAKE_BINARY_DIR}/wine-probe.txt "${probe_result}\n")
