@@ -11,6 +11,11 @@
 
 #include "lib/velmora.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -323,6 +328,11 @@ int Curve(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // Windows opens standard input in text mode, which turns CR LF into LF and ends
+  // the input at a Ctrl-Z byte; a message must reach ECDSA_Sign byte for byte.
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
   if (argc < 2) return UsageError("missing command", "");
   const std::string command = argv[1];
   const std::vector<std::string> arguments(argv + 2, argv + argc);
