@@ -147,9 +147,11 @@ int main(int argc, char** argv) {
     printf("velmora.dll has an ordinal 4\n");
     return 3;
   }
-  keygen = (KeygenFunction)(useNames ? byName[0] : byOrdinal[0]);
-  sign = (SignFunction)(useNames ? byName[1] : byOrdinal[1]);
-  verify = (VerifyFunction)(useNames ? byName[2] : byOrdinal[2]);
+  /* Through void (*)(void), the one function type every other converts from
+   * without a warning: FARPROC's return type is pointer-sized. */
+  keygen = (KeygenFunction)(void (*)(void))(useNames ? byName[0] : byOrdinal[0]);
+  sign = (SignFunction)(void (*)(void))(useNames ? byName[1] : byOrdinal[1]);
+  verify = (VerifyFunction)(void (*)(void))(useNames ? byName[2] : byOrdinal[2]);
   printf("ready\n");
   fflush(stdout);
   while (fgets(line, sizeof line, stdin) != NULL) Serve(line);
