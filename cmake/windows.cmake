@@ -9,19 +9,23 @@ set(VELMORA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(wine_arch win32)
   set(wine_loader_name wine)
+  set(wine_server_name wineserver32)
 else()
   set(wine_arch win64)
   set(wine_loader_name wine64)
+  set(wine_server_name wineserver64)
 endif()
 set(VELMORA_WINE_ENV WINEPREFIX=${VELMORA_WINE_PREFIX} WINEARCH=${wine_arch} WINEDEBUG=-all)
 
 find_program(VELMORA_WINE wine)
-find_program(VELMORA_WINESERVER wineserver)
-# Debian keeps the loaders of both widths here; the 32-bit one comes from wine32:i386.
+# Debian keeps the loaders and servers of both widths here; the 32-bit ones come
+# from wine32:i386. The server that starts a new prefix decides its width, so a
+# win32 prefix needs the 32-bit server.
 find_program(wine_loader ${wine_loader_name} PATHS /usr/lib/wine NO_DEFAULT_PATH NO_CACHE)
+find_program(VELMORA_WINE_SERVER NAMES ${wine_server_name} wineserver PATHS /usr/lib/wine NO_CACHE)
 
 set(VELMORA_WINE_SKIP_REASON "")
-if(NOT VELMORA_WINE OR NOT VELMORA_WINESERVER)
+if(NOT VELMORA_WINE OR NOT VELMORA_WINE_SERVER)
   set(VELMORA_WINE_SKIP_REASON "wine is not installed")
 elseif(NOT wine_loader)
   set(VELMORA_WINE_SKIP_REASON "wine has no ${wine_arch} loader (/usr/lib/wine/${wine_loader_name})")
@@ -58,5 +62,5 @@ else()
   set(probe_result "${wine_arch} programs do not run here: ${VELMORA_WINE_SKIP_REASON}; \
 only the static checks of the Windows files run")
 endif()
-message(STATUS ${probe_result})
+message(STATUS "${probe_result}")
 file(WRITE ${CMAKE_BINARY_DIR}/wine-probe.txt "${probe_result}\n")
