@@ -13,7 +13,7 @@ printf '%-8s %10s %10s\n' build sign/s verify/s
 for width in 32 64; do
   folder=$source_dir/build-win$width
   server=/usr/lib/wine/wineserver$width
-  export WINEPREFIX=$folder/wine-prefix WINEARCH=win$width WINEDEBUG=-all
+  export WINEPREFIX=$folder/wine-prefix WINEARCH=win$width WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
   # A running server and a booted prefix, so no round pays for wine's start.
   mkdir -p "$WINEPREFIX"
   "$server" -p </dev/null >/dev/null 2>&1 || true

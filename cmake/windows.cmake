@@ -2,8 +2,9 @@
 # build folder. Whether wine can run them is decided now, once, so the tests
 # that need it are either all there or replaced by one test that says why not.
 #
-# Sets VELMORA_WINE_RUNS (ON/OFF), VELMORA_WINE_SKIP_REASON, VELMORA_WINE_ENV
-# (the environment every wine call gets) and CMAKE_CROSSCOMPILING_EMULATOR.
+# Sets VELMORA_WINE_RUNS (ON/OFF), VELMORA_WINE_SKIP_REASON, VELMORA_WINE,
+# VELMORA_WINE_SERVER, VELMORA_WINE_ENV (the environment every wine call gets)
+# and CMAKE_CROSSCOMPILING_EMULATOR.
 
 set(VELMORA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -15,7 +16,9 @@ else()
   set(wine_loader_name wine64)
   set(wine_server_name wineserver64)
 endif()
-set(VELMORA_WINE_ENV WINEPREFIX=${VELMORA_WINE_PREFIX} WINEARCH=${wine_arch} WINEDEBUG=-all)
+# No Mono or Gecko: nothing here needs them, and a new prefix would try to fetch them.
+set(VELMORA_WINE_ENV WINEPREFIX=${VELMORA_WINE_PREFIX} WINEARCH=${wine_arch} WINEDEBUG=-all
+                     WINEDLLOVERRIDES=mscoree,mshtml=)
 
 find_program(VELMORA_WINE wine)
 # Debian keeps the loaders and servers of both widths here; the 32-bit ones come
