@@ -1,5 +1,7 @@
 #include "lib/base64.h"
 
+#include "primitives/declassify.h"
+
 namespace velmora {
 namespace {
 
@@ -57,28 +59,29 @@ std::int32_t Base64Decode(const char* text, std::uint8_t* output) {
   std::uint32_t written = 0;
   bool padded = false;
   // Characters are read strictly in order, so a NUL ends the reading before any
-  // byte behind it is touched.
+  // byte behind it is touched. Where a text ends, where its padding stands and
+  // whether it is accepted are public; the values of its characters are not.
   for (const char* quad = text;; quad += 4) {
-    if (padded || quad[0] == '\0') return static_cast<std::int32_t>(written);
+    if (padded || Declassify(quad[0] == '\0')) return static_cast<std::int32_t>(written);
     const std::int32_t v0 = DecodeSixBits(quad[0]);
-    if (v0 < 0) return 0;
+    if (Declassify(v0 < 0)) return 0;
     const std::int32_t v1 = DecodeSixBits(quad[1]);
-    if (v1 < 0) return 0;
+    if (Declassify(v1 < 0)) return 0;
     std::int32_t pads = 0;
     std::int32_t v2 = 0;
-    if (quad[2] == '=') {
+    if (Declassify(quad[2] == '=')) {
       pads = 1;
     } else {
       v2 = DecodeSixBits(quad[2]);
-      if (v2 < 0) return 0;
+      if (Declassify(v2 < 0)) return 0;
     }
     std::int32_t v3 = 0;
-    if (quad[3] == '=') {
+    if (Declassify(quad[3] == '=')) {
       ++pads;
     } else {
       if (pads != 0) return 0;
       v3 = DecodeSixBits(quad[3]);
-      if (v3 < 0) return 0;
+      if (Declassify(v3 < 0)) return 0;
     }
     const std::int32_t group = (v0 << 18) | (v1 << 12) | (v2 << 6) | v3;
     output[written++] = static_cast<std::uint8_t>(group >> 16);

@@ -22,6 +22,12 @@ struct CurveScratch {
   U128 scalar;                // ScalarMultiply: copy of k, shifted out bit by bit
   JacobianPoint multiple;     // ScalarMultiply: running multiple Q
   JacobianPoint accumulator;  // ScalarMultiply: sum R
+  U128 complete[5];           // ProjectiveAddAffine: t0..t4 of its formulas
+  ProjectivePoint sum;        // FixedBaseMultiply: running sum
+  ProjectivePoint candidate;  // FixedBaseMultiply: sum plus this window's entry
+  U128 entryX;                // FixedBaseMultiply: the entry chosen, its y
+  U128 entryY;                //   negated for a negative digit
+  U128 negatedY;
 };
 
 // The Workspace's CurveScratch.

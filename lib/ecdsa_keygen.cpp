@@ -4,9 +4,9 @@
 #include "lib/domain_parameters.h"
 #include "lib/export_lock.h"
 #include "lib/export_slots.h"
+#include "lib/fixed_base_multiply.h"
 #include "lib/random_pool.h"
 #include "lib/random_scalar.h"
-#include "lib/scalar_multiply.h"
 #include "lib/velmora.h"
 
 using namespace velmora;
@@ -24,7 +24,7 @@ extern "C" std::int32_t VELMORA_CALL ECDSA_Keygen(char* publicKeyText, char* pri
   SelectOrderModulus();
   RandomScalar(w.d);
   SelectFieldModulus();
-  ScalarMultiply(w.d, kDomainParameters.G, w.productPoint);
+  FixedBaseMultiply(w.d, w.productPoint);
 
   U128ToBytes(w.d, w.blob);
   Base64Encode(w.blob, 16, privateKeyText);

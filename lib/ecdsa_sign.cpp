@@ -4,10 +4,13 @@
 #include "lib/domain_parameters.h"
 #include "lib/export_lock.h"
 #include "lib/export_slots.h"
+#include "lib/fixed_base_multiply.h"
 #include "lib/modular_arithmetic.h"
-#include "lib/random_scalar.h"
-#include "lib/scalar_multiply.h"
+#include "lib/nonce_derivation.h"
+#include "lib/random_pool.h"
+#include "lib/u128_constant_time.h"
 #include "lib/velmora.h"
+#include "primitives/declassify.h"
 #include "primitives/sha1.h"
 #include "primitives/string_length.h"
 
@@ -23,25 +26,31 @@ std::int32_t Sign(const char* privateKeyText, const void* message, std::uint32_t
   // The decoder may write 18 bytes before its count says the text is not a key.
   if (Base64Decode(privateKeyText, w.blob) != 16) return 0;
   U128FromBytes(w.blob, w.d);
-  // 0 is no key: no public key belongs to it.
-  if (U128IsZero(w.d) || U128Compare(w.d, kDomainParameters.n) >= 0) return 0;
+  // 0 is no key: no public key belongs to it. Whether a key is refused is public.
+  const std::uint32_t valid = ~U128ZeroMask(w.d) & U128LessMask(w.d, kDomainParameters.n);
+  if (Declassify(valid) == 0) return 0;
 
+  SelectOrderModulus();
+  Sha1Digest(digestSlot.digest, messageLength, message);
+  DigestToScalar(digestSlot.digest, w.e);  // all 160 bits, reduced mod n
   for (;;) {
-    SelectOrderModulus();
-    RandomScalar(w.k);
+    // k comes from d and the digest; the pool's bytes only make it unpredictable
+    // to one who knows d, and nothing the pool keeps gives k without d.
+    RandomFill(w.nonceEntropy, sizeof w.nonceEntropy);
+    DeriveNonce(w.d, digestSlot.digest, w.nonceEntropy, w.k);
     SelectFieldModulus();
-    ScalarMultiply(w.k, kDomainParameters.G, w.productPoint);  // R
+    FixedBaseMultiply(w.k, w.productPoint);  // R
     SelectOrderModulus();
     U128Copy(w.productPoint.x, w.r);
     ModReduceOnce(w.r);
-    if (U128IsZero(w.r)) continue;
-    ModInverse(w.k);
-    Sha1Digest(digestSlot.digest, messageLength, message);
-    DigestToScalar(digestSlot.digest, w.e);  // all 160 bits, reduced mod n
+    // r and s are published; that one of them was 0 (about once in 2^127) is not
+    // a secret of the nonce that is then thrown away.
+    if (Declassify(U128ZeroMask(w.r)) != 0) continue;
+    ModInverseConstantTime(w.k);
     ModMul(w.d, w.r, w.s);
     ModAdd(w.s, w.e, w.s);
     ModMul(w.s, w.k, w.s);  // s = k^-1 (e + d r)
-    if (!U128IsZero(w.s)) break;
+    if (Declassify(U128ZeroMask(w.s)) == 0) break;
   }
 
   U128ToBytes(w.r, w.blob);

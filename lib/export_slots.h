@@ -16,11 +16,12 @@ struct ExportSlots {
   U128 u1;  // e*w; during the public-key check x^3 + a*x + b
   U128 u2;  // r*w; during the public-key check a*x, then y^2
   U128 r;
-  U128 s;                   // in verification w = s^-1 after inversion
-  U128 d;                   // private key
-  CurvePoint productPoint;  // d*G, R = k*G, u1*G
-  CurvePoint sumPoint;      // u2*Q, then u1*G + u2*Q
-  CurvePoint publicPoint;   // Q decoded in verification
+  U128 s;                         // in verification w = s^-1 after inversion
+  U128 d;                         // private key
+  std::uint8_t nonceEntropy[16];  // pool bytes mixed into the nonce
+  CurvePoint productPoint;        // d*G, R = k*G, u1*G
+  CurvePoint sumPoint;            // u2*Q, then u1*G + u2*Q
+  CurvePoint publicPoint;         // Q decoded in verification
   // Byte form of a key or signature on its way to or from text; the decoder may
   // write 3 bytes per 4 characters (33 for 44 characters) before the count is checked.
   std::uint8_t blob[33];

@@ -1,6 +1,7 @@
 #include "lib/modular_arithmetic.h"
 
 #include "lib/contract.h"
+#include "lib/u128_constant_time.h"
 #include "primitives/secure_wipe.h"
 
 // Limbs in flight live in locals, which optimised builds keep in registers;
@@ -37,19 +38,26 @@ inline std::uint32_t Subtract(const U128& a, const U128& b, U128& out) {
   return static_cast<std::uint32_t>((t >> 32) & 1);
 }
 
-// out := (a + b) mod m. Subtracts m from the 129-bit sum while it does not go
-// below zero: at most twice, since a + b < 2^129 < 3m.
+// out := (a + b) mod m. Subtracts m from the 129-bit sum twice wherever it does
+// not go below zero, since a + b < 2^129 < 3m; each subtraction is kept or
+// dropped by a mask, not a branch.
 inline void AddReduced(const U128& a, const U128& b, U128& out) {
   U128 sum;
   std::uint32_t carry = Add(a, b, sum);
-  for (;;) {
+  for (int i = 0; i < 2; ++i) {
     U128 difference;
     const std::uint32_t borrow = Subtract(sum, modularScratch.modulus, difference);
-    if (carry < borrow) break;
-    sum = difference;
-    carry -= borrow;
+    const std::uint32_t keep = (carry | (borrow ^ 1u)) & 1u;  // sum >= m
+    U128ConditionalMove(difference, sum, MaskBarrier(0u - keep));
+    carry -= borrow & keep;
   }
   out = sum;
+}
+
+// The modulus where mask is all ones, else 0.
+inline U128 MaskedModulus(std::uint32_t mask) {
+  const U128& m = modularScratch.modulus;
+  return U128{{m.limb[0] & mask, m.limb[1] & mask, m.limb[2] & mask, m.limb[3] & mask}};
 }
 
 }  // namespace
@@ -67,7 +75,9 @@ void SelectModulus(const U128& modulus) {
 
 void ModReduceOnce(U128& x) {
   VELMORA_EXPECTS(ModulusSelected());
-  if (U128Compare(x, modularScratch.modulus) >= 0) ModSub(x, modularScratch.modulus, x);
+  U128 difference;
+  const std::uint32_t borrow = Subtract(x, modularScratch.modulus, difference);
+  U128ConditionalMove(difference, x, MaskBarrier(borrow - 1u));  // no borrow: x >= m
 }
 
 void ModAdd(const U128& a, const U128& b, U128& out) {
@@ -83,14 +93,14 @@ void ModAddWord(const U128& a, std::uint32_t w, U128& out) {
 
 void ModSub(const U128& a, const U128& b, U128& out) {
   VELMORA_EXPECTS(ModulusSelected());
-  if (Subtract(a, b, out))
-    Add(out, modularScratch.modulus, out);  // the carry out cancels the borrow
+  const std::uint32_t borrow = Subtract(a, b, out);
+  Add(out, MaskedModulus(MaskBarrier(0u - borrow)), out);  // the carry out cancels the borrow
 }
 
 void ModHalve(U128& x) {
   VELMORA_EXPECTS(ModIsReduced(x));
-  std::uint32_t carry = 0;
-  if (x.limb[0] & 1u) carry = Add(x, modularScratch.modulus, x);  // x + m is even
+  // x + m is even when x is odd; the sum's carry becomes the top bit.
+  const std::uint32_t carry = Add(x, MaskedModulus(MaskBarrier(0u - (x.limb[0] & 1u))), x);
   U128ShiftRight(x);
   x.limb[3] |= carry << 31;
 }
@@ -99,17 +109,15 @@ void ModReduceWide(const U256& x, U128& out) {
   VELMORA_EXPECTS(ModulusSelected());
   VELMORA_EXPECTS(!Overlap(out, x.high));
   // x = H * 2^128 + L is congruent to H * c + L. With c < 2^64 the first fold
-  // leaves H < 2^64 and the second leaves H = 0.
+  // leaves H < 2^64 and the second leaves H = 0. Both folds run whatever x is (a
+  // fold of H = 0 adds 0), and ModAdd reduces fully, so out ends below m.
+  U256& fold = modularScratch.fold;
   U128Copy(x.low, out);
-  const U128* high = &x.high;
-  while (!U128IsZero(*high)) {
-    U128Multiply(*high, modularScratch.complement, modularScratch.fold);
-    ModAdd(modularScratch.fold.low, out, out);
-    high = &modularScratch.fold.high;
-  }
-  // Only reached unreduced when no fold happened: then out < 2^128 < 2m.
-  while (U128Compare(out, modularScratch.modulus) >= 0) ModSub(out, modularScratch.modulus, out);
-  SecureWipe(modularScratch.fold);
+  U128Multiply(x.high, modularScratch.complement, fold);
+  ModAdd(fold.low, out, out);
+  U128Multiply(fold.high, modularScratch.complement, fold);
+  ModAdd(fold.low, out, out);
+  SecureWipe(fold);
 }
 
 void ModMul(const U128& a, const U128& b, U128& out) {

@@ -11,7 +11,9 @@ namespace velmora {
 // odd with its upper 64 bits all ones: then m > 2^127 and its complement
 // c = 2^128 - m (modularScratch.complement) is below 2^64, which bounds every
 // loop below. "Reduced" means below m. Every routine wipes the scratch it used
-// before returning; only m and c persist. All run in variable time.
+// before returning; only m and c persist. All but ModInverse run in time
+// independent of the values of their operands (m is public), with no branch
+// and no memory address chosen by them; ModInverse runs in variable time.
 
 // The 256-bit temporaries of ModMul and DigestToScalar. They sit in the
 // Workspace apart from the rest of the scratch, ahead of the export slots; all
@@ -28,9 +30,10 @@ struct ModularScratch {
   U128 inverseV;
   U128 inverseX1;
   U128 inverseX2;
-  U128 modulus;     // active modulus m; persists
-  U128 complement;  // 2^128 - m; persists
-  U256 fold;        // folding products of ModReduceWide
+  U128 modulus;            // active modulus m; persists
+  U128 complement;         // 2^128 - m; persists
+  U256 fold;               // folding products of ModReduceWide
+  U128 inversePowers[16];  // ModInverseConstantTime: x^0..x^15
 };
 
 // The Workspace's records of this layer.
@@ -78,9 +81,15 @@ void ModReduceWide(const U256& x, U128& out);
 void ModMul(const U128& a, const U128& b, U128& out);
 
 // x := x^-1 mod m for any x that m does not divide (m must be prime); 0 and m
-// give 0. The result is reduced. Uses and wipes modularScratch.inverse*. Its running
-// time depends on x.
+// give 0. The result is reduced. Uses and wipes modularScratch.inverseU..X2. Its
+// running time depends on x: for public values only.
 void ModInverse(U128& x);
+
+// x := x^-1 mod m as x^(m-2) (Fermat; m must be prime), for secret x: fixed
+// 4-bit windows over the public exponent, 124 squarings and 45 products whatever
+// x is. 0 and m give 0. The result is reduced. Uses and wipes
+// modularScratch.inversePowers.
+void ModInverseConstantTime(U128& x);
 
 // out := the 20-byte digest read as a big-endian 160-bit integer, mod m.
 // Uses and wipes wideTemporaries.digestWide.

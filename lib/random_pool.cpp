@@ -4,6 +4,7 @@
 #include <span>
 
 #include "platform/entropy_sources.h"
+#include "primitives/declassify.h"
 #include "primitives/rc4.h"
 #include "primitives/secure_wipe.h"
 #include "primitives/sha1.h"
@@ -60,6 +61,7 @@ void GatherEntropy() {
 
   Sha1Digest(pool.seedKey, sizeof pool.sourceDigests, digests);
   Rc4SetKey(pool.seedKey, sizeof pool.seedKey);
+  Classify(&rc4State, sizeof rc4State);  // as secret as the key it came from
   // Each run restarts at i = j = 0 over the permutation the previous one left.
   for (int run = 0; run < kDiscardRuns; ++run) Rc4Crypt(digests, sizeof pool.sourceDigests);
 }

@@ -9,6 +9,8 @@ constinit ExportSlots& exportSlots = workspace.slots;
 constinit DigestSlot& digestSlot = workspace.digest;
 constinit CurveScratch& curveScratch = workspace.curve;
 constinit RandomPool& randomPool = workspace.pool;
+constinit NonceScratch& nonceScratch = workspace.nonce;
+constinit HmacSha1Scratch& hmacSha1Scratch = workspace.hmac;
 constinit ModularScratch& modularScratch = workspace.modular;
 constinit LimbScratch& limbScratch = workspace.limbs;
 

@@ -2,7 +2,9 @@
 
 #include "lib/curve.h"
 #include "lib/export_slots.h"
+#include "lib/hmac_sha1.h"
 #include "lib/modular_arithmetic.h"
+#include "lib/nonce_derivation.h"
 #include "lib/random_pool.h"
 #include "lib/u128.h"
 
@@ -22,6 +24,8 @@ struct Workspace {
   DigestSlot digest;
   CurveScratch curve;
   RandomPool pool;
+  NonceScratch nonce;
+  HmacSha1Scratch hmac;
   ModularScratch modular;
   LimbScratch limbs;
 };

@@ -1,0 +1,46 @@
+#include "lib/fixed_base_multiply.h"
+
+#include "lib/base_point_table.h"
+#include "lib/contract.h"
+#include "lib/curve.h"
+#include "lib/domain_parameters.h"
+#include "lib/modular_arithmetic.h"
+#include "lib/projective_point.h"
+#include "lib/u128_constant_time.h"
+#include "primitives/secure_wipe.h"
+
+namespace velmora {
+
+void FixedBaseMultiply(const U128& k, CurvePoint& out) {
+  VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
+  CurveScratch& s = curveScratch;
+  s.sum = ProjectivePoint{{}, {{1, 0, 0, 0}}, {}};
+  // Signed digits in -15..16, recoded on the way: a window value above 16 becomes
+  // value - 32 and carries 1 into the next window. The top window holds bits
+  // 125..127 plus a carry, at most 8, so nothing carries out.
+  std::uint32_t carry = 0;
+  for (int w = 0; w < kBasePointWindows; ++w) {
+    const int bit = w * kBasePointWindowBits;
+    const int limb = bit / 32;
+    std::uint64_t pair = k.limb[limb];
+    if (limb < 3) pair |= std::uint64_t{k.limb[limb + 1]} << 32;
+    const std::uint32_t value = static_cast<std::uint32_t>(pair >> (bit % 32)) % 32 + carry;
+    carry = (16 - value) >> 31;                 // value > 16
+    const std::uint32_t negative = 0u - carry;  // value - 32 < 0 exactly then
+    const std::uint32_t magnitude = value ^ ((value ^ (32 - value)) & negative);
+    BasePointTableSelect(w, magnitude, s.entryX, s.entryY);
+    ModSub(kDomainParameters.p, s.entryY, s.negatedY);
+    U128ConditionalMove(s.negatedY, s.entryY, negative);
+    ProjectiveAddAffine(s.sum, s.entryX, s.entryY, s.candidate);
+    // A zero digit adds nothing: its candidate is computed from a zero entry and dropped.
+    ProjectiveConditionalMove(s.candidate, s.sum, WordNonzeroMask(magnitude));
+  }
+  ProjectiveToAffine(s.sum, out);
+  SecureWipe(s.sum);
+  SecureWipe(s.candidate);
+  SecureWipe(s.entryX);
+  SecureWipe(s.entryY);
+  SecureWipe(s.negatedY);
+}
+
+}  // namespace velmora

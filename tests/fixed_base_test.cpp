@@ -1,0 +1,195 @@
+// The constant-time routines of key generation and signing against the
+// variable-time ones kept as references: FixedBaseMultiply and the table of
+// multiples of G against ScalarMultiply, the complete addition against PointAdd,
+// ModInverseConstantTime against BIGNUM's inverse.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/base_point_table.h"
+#include "lib/curve.h"
+#include "lib/domain_parameters.h"
+#include "lib/fixed_base_multiply.h"
+#include "lib/modular_arithmetic.h"
+#include "lib/projective_point.h"
+#include "lib/scalar_multiply.h"
+#include "tests/bignum_reference.h"
+#include "tests/workspace_scratch.h"
+
+namespace velmora {
+namespace {
+
+using test::Bn;
+using test::Ctx;
+using test::Hex;
+using test::ToBn;
+using test::ToU128;
+
+U128 OrderPlus(long delta) {
+  const Bn r = ToBn(kDomainParameters.n);
+  if (delta < 0) BN_sub_word(r.get(), static_cast<BN_ULONG>(-delta));
+  if (delta > 0) BN_add_word(r.get(), static_cast<BN_ULONG>(delta));
+  return ToU128(r.get());
+}
+
+U128 RandomScalar() {
+  return test::RandomBelow(ToBn(kDomainParameters.n).get());
+}
+
+::testing::AssertionResult SamePoint(const CurvePoint& got, const CurvePoint& expected) {
+  if (got.flag == 0 && expected.flag == 0) return ::testing::AssertionSuccess();
+  if (got.flag != 0 && expected.flag != 0 && got.x == expected.x && got.y == expected.y) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "got flag " << got.flag << " (" << Hex(got.x) << ", "
+                                       << Hex(got.y) << "), expected flag " << expected.flag << " ("
+                                       << Hex(expected.x) << ", " << Hex(expected.y) << ")";
+}
+
+CurvePoint Reference(const U128& k) {
+  SelectFieldModulus();
+  CurvePoint out{};
+  ScalarMultiply(k, kDomainParameters.G, out);
+  return out;
+}
+
+TEST(BasePointTable, EveryEntryIsItsMultipleOfG) {
+  SelectFieldModulus();
+  for (int w = 0; w < kBasePointWindows; ++w) {
+    for (int j = 1; j <= kBasePointEntries; ++j) {
+      // j * 32^w as a 128-bit scalar (window 25 reaches 2^125 * 16 = 2^129: mod n).
+      const Bn k = test::BnFromWord(static_cast<std::uint64_t>(j));
+      BN_lshift(k.get(), k.get(), kBasePointWindowBits * w);
+      BN_mod(k.get(), k.get(), ToBn(kDomainParameters.n).get(), Ctx());
+      const CurvePoint expected = Reference(ToU128(k.get()));
+      const BasePointEntry& entry = BasePointMultiple(w, j);
+      ASSERT_TRUE(SamePoint({1, entry.x, entry.y}, expected)) << "window " << w << ", j " << j;
+      U128 x{}, y{};
+      BasePointTableSelect(w, static_cast<std::uint32_t>(j), x, y);
+      ASSERT_TRUE(x == entry.x && y == entry.y) << "window " << w << ", j " << j;
+    }
+    U128 x{{1, 1, 1, 1}}, y{{1, 1, 1, 1}};
+    BasePointTableSelect(w, 0, x, y);
+    EXPECT_TRUE(U128IsZero(x) && U128IsZero(y)) << "magnitude 0 selects nothing";
+  }
+}
+
+TEST(FixedBaseMultiply, MatchesScalarMultiply) {
+  // Digits at their extremes: all 16 (no carries), all -15 (every window 17,
+  // carrying), all 0 with carries (windows of 31), single set bits at window edges.
+  U128 sixteens{}, seventeens{}, thirtyOnes{};
+  for (int w = 0; w < kBasePointWindows; ++w) {
+    const int bit = w * kBasePointWindowBits;
+    if (bit + 4 < 128) sixteens.limb[(bit + 4) / 32] |= 1u << ((bit + 4) % 32);
+    for (int b : {0, 4}) {
+      if (bit + b < 128) seventeens.limb[(bit + b) / 32] |= 1u << ((bit + b) % 32);
+    }
+    for (int b = 0; b < 5 && bit + b < 128; ++b) {
+      thirtyOnes.limb[(bit + b) / 32] |= 1u << ((bit + b) % 32);
+    }
+  }
+  std::vector<U128> scalars = {{},
+                               {{1, 0, 0, 0}},
+                               {{2, 0, 0, 0}},
+                               {{16, 0, 0, 0}},
+                               {{17, 0, 0, 0}},
+                               {{31, 0, 0, 0}},
+                               {{32, 0, 0, 0}},
+                               {{0, 0, 0, 0x80000000}},
+                               {{0, 0, 0, 0x20000000}},
+                               {{~0u, ~0u, ~0u, ~0u}},
+                               sixteens,
+                               seventeens,
+                               thirtyOnes,
+                               OrderPlus(-1),
+                               OrderPlus(-16),
+                               OrderPlus(0),
+                               OrderPlus(1)};
+  for (int i = 0; i < 64; ++i) scalars.push_back(RandomScalar());
+  for (int i = 0; i < 16; ++i) scalars.push_back(test::RandomU128());
+  for (const U128& k : scalars) {
+    const CurvePoint expected = Reference(k);
+    SelectFieldModulus();
+    CurvePoint out{7, {{1, 2, 3, 4}}, {{5, 6, 7, 8}}};
+    FixedBaseMultiply(k, out);
+    ASSERT_TRUE(SamePoint(out, expected)) << "k = " << Hex(k);
+    if (out.flag == 0) {
+      EXPECT_TRUE(U128IsZero(out.x) && U128IsZero(out.y));
+    }
+    ASSERT_TRUE(test::ScratchIsClear());
+  }
+}
+
+TEST(ProjectiveAddAffine, CompleteForEveryPairOfPoints) {
+  const U128 k = RandomScalar();
+  const Bn negated = ToBn(kDomainParameters.n);
+  BN_sub(negated.get(), negated.get(), ToBn(k).get());
+  struct Case {
+    const char* name;
+    U128 a, b;  // A = a*G, projective with a random Z; B = b*G
+  };
+  std::vector<Case> cases = {
+      {"A = B: a doubling", k, k},
+      {"A = -B: infinity", ToU128(negated.get()), k},
+      {"A at infinity", {}, k},
+      {"A = G, B = -G", OrderPlus(-1), {{1, 0, 0, 0}}},
+  };
+  for (int i = 0; i < 16; ++i) cases.push_back({"random", RandomScalar(), RandomScalar()});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ": a = " + Hex(c.a) + ", b = " + Hex(c.b));
+    const CurvePoint a = Reference(c.a), b = Reference(c.b);
+    CurvePoint expected = b;
+    PointAdd(a, expected);
+    SelectFieldModulus();
+    ProjectivePoint A{{}, {{1, 0, 0, 0}}, {}};  // infinity
+    if (a.flag != 0) {
+      const U128 z = test::RandomBelow(ToBn(kDomainParameters.p).get());
+      A.Z = U128IsZero(z) ? U128{{3, 0, 0, 0}} : z;
+      ModMul(a.x, A.Z, A.X);
+      ModMul(a.y, A.Z, A.Y);
+    }
+    ProjectivePoint sum{};
+    ProjectiveAddAffine(A, b.x, b.y, sum);
+    CurvePoint out{};
+    ProjectiveToAffine(sum, out);
+    EXPECT_TRUE(SamePoint(out, expected));
+  }
+}
+
+TEST(ModInverseConstantTime, MatchesBignumForBothModuli) {
+  for (const U128& m : {kDomainParameters.p, kDomainParameters.n}) {
+    const Bn modulus = ToBn(m);
+    std::vector<U128> values = {{}, {{1, 0, 0, 0}}, {{2, 0, 0, 0}}, m};
+    for (long delta : {-1L, 1L}) {
+      const Bn v = ToBn(m);
+      if (delta < 0) {
+        BN_sub_word(v.get(), 1);
+      } else {
+        BN_add_word(v.get(), 1);
+      }
+      values.push_back(ToU128(v.get()));
+    }
+    values.push_back({{~0u, ~0u, ~0u, ~0u}});  // unreduced
+    for (int i = 0; i < 32; ++i) values.push_back(test::RandomU128());
+    for (const U128& x : values) {
+      const Bn expected = test::NewBn();
+      const Bn reduced = test::NewBn();
+      BN_nnmod(reduced.get(), ToBn(x).get(), modulus.get(), Ctx());
+      if (BN_is_zero(reduced.get())) {
+        BN_zero(expected.get());
+      } else {
+        BN_mod_inverse(expected.get(), reduced.get(), modulus.get(), Ctx());
+      }
+      SelectModulus(m);
+      U128 got = x;
+      ModInverseConstantTime(got);
+      EXPECT_EQ(got, ToU128(expected.get())) << "x = " << Hex(x) << ", m = " << Hex(m);
+    }
+    EXPECT_TRUE(test::ScratchIsClear());
+  }
+}
+
+}  // namespace
+}  // namespace velmora
