@@ -28,6 +28,9 @@ struct CurveScratch {
   U128 entryX;                // FixedBaseMultiply: the entry chosen, its y
   U128 entryY;                //   negated for a negative digit
   U128 negatedY;
+  JacobianPoint oddMultiples[8];  // JointMultiply: Q, 3Q, ..., 15Q
+  JacobianPoint addend;           // JointMultiply: -kQ, or a multiple of G
+  std::int8_t nafDigits[130];     // JointMultiply: u2 in width-5 NAF
 };
 
 // The Workspace's CurveScratch.

@@ -5,8 +5,8 @@
 #include "lib/domain_parameters.h"
 #include "lib/export_lock.h"
 #include "lib/export_slots.h"
+#include "lib/joint_multiply.h"
 #include "lib/modular_arithmetic.h"
-#include "lib/scalar_multiply.h"
 #include "lib/velmora.h"
 #include "primitives/sha1.h"
 #include "primitives/string_length.h"
@@ -53,9 +53,7 @@ std::int32_t Verify(const char* publicKeyText, const void* message, std::uint32_
   ModMul(w.r, w.s, w.u2);
 
   SelectFieldModulus();
-  ScalarMultiply(w.u1, curve.G, w.productPoint);
-  ScalarMultiply(w.u2, Q, w.sumPoint);
-  PointAdd(w.productPoint, w.sumPoint);
+  JointMultiply(w.u1, w.u2, Q, w.sumPoint);
   if (w.sumPoint.flag == 0) return 0;
 
   SelectOrderModulus();

@@ -1,6 +1,5 @@
-#include "lib/modular_arithmetic.h"
-
 #include "lib/contract.h"
+#include "lib/modular_arithmetic.h"
 #include "primitives/secure_wipe.h"
 
 // Written over ModMul alone, so both arithmetic paths share it and it is as

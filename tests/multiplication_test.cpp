@@ -1,7 +1,8 @@
-// The constant-time routines of key generation and signing against the
-// variable-time ones kept as references: FixedBaseMultiply and the table of
-// multiples of G against ScalarMultiply, the complete addition against PointAdd,
-// ModInverseConstantTime against BIGNUM's inverse.
+// The multiplications of key generation, signing and verification against the
+// plain ones kept as references: FixedBaseMultiply and the table of multiples
+// of G against ScalarMultiply, the complete addition and JointMultiply against
+// ScalarMultiply and PointAdd, ModInverseConstantTime against BIGNUM's inverse;
+// and ECDSA_Verify where the joint sum doubles or vanishes.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,14 @@
 #include "lib/curve.h"
 #include "lib/domain_parameters.h"
 #include "lib/fixed_base_multiply.h"
+#include "lib/joint_multiply.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/projective_point.h"
 #include "lib/scalar_multiply.h"
+#include "lib/velmora.h"
+#include "primitives/sha1.h"
 #include "tests/bignum_reference.h"
+#include "tests/export_cases.h"
 #include "tests/workspace_scratch.h"
 
 namespace velmora {
@@ -156,6 +161,117 @@ TEST(ProjectiveAddAffine, CompleteForEveryPairOfPoints) {
     ProjectiveToAffine(sum, out);
     EXPECT_TRUE(SamePoint(out, expected));
   }
+}
+
+TEST(JointMultiply, MatchesTwoScalarMultipliesAndAPointAdd) {
+  // Q = q*G, so u1*G = u2*Q is u1 = u2*q mod n, and u1*G = -u2*Q is u1 = -u2*q.
+  const U128 q = RandomScalar();
+  const Bn order = ToBn(kDomainParameters.n);
+  const auto times = [&](const U128& a, const U128& b, bool negate) {
+    const Bn r = test::NewBn();
+    BN_mod_mul(r.get(), ToBn(a).get(), ToBn(b).get(), order.get(), Ctx());
+    if (negate && !BN_is_zero(r.get())) BN_sub(r.get(), order.get(), r.get());
+    return ToU128(r.get());
+  };
+  const U128 u2 = RandomScalar();
+  struct Case {
+    const char* name;
+    U128 u1, u2, q;
+  };
+  std::vector<Case> cases = {
+      {"u1 G = u2 Q: the sum doubles", times(u2, q, false), u2, q},
+      {"u1 G = -u2 Q: the sum is infinity", times(u2, q, true), u2, q},
+      {"u1 = 0", {}, u2, q},
+      {"u2 = 0", u2, {}, q},
+      {"u1 = u2 = 0", {}, {}, q},
+      {"Q = G, u1 = n - u2", OrderPlus(-1), {{1, 0, 0, 0}}, {{1, 0, 0, 0}}},
+      {"u2 all ones", RandomScalar(), {{~0u, ~0u, ~0u, ~0u}}, q},
+      {"u1 all ones", {{~0u, ~0u, ~0u, ~0u}}, RandomScalar(), q},
+  };
+  for (int i = 0; i < 32; ++i) cases.push_back({"random", RandomScalar(), RandomScalar(), q});
+  for (int i = 0; i < 8; ++i) {
+    cases.push_back({"random Q", RandomScalar(), RandomScalar(), RandomScalar()});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ": u1 = " + Hex(c.u1) + ", u2 = " + Hex(c.u2));
+    const CurvePoint Q = Reference(c.q);
+    CurvePoint expected = Reference(c.u1);
+    SelectFieldModulus();
+    CurvePoint u2Q{};
+    ScalarMultiply(c.u2, Q, u2Q);
+    PointAdd(u2Q, expected);
+    CurvePoint out{};
+    JointMultiply(c.u1, c.u2, Q, out);
+    ASSERT_TRUE(SamePoint(out, expected));
+    ASSERT_TRUE(test::ScratchIsClear());
+  }
+}
+
+TEST(JointMultiply, TakesUnreducedCoordinatesModP) {
+  // A point with a small x, given with x + p: a public key may carry it.
+  const Bn p = ToBn(kDomainParameters.p);
+  const Bn x = test::NewBn(), rhs = test::NewBn(), y = test::NewBn();
+  for (BN_ULONG candidate = 1;; ++candidate) {
+    BN_set_word(x.get(), candidate);
+    BN_mod_sqr(rhs.get(), x.get(), p.get(), Ctx());
+    BN_mod_add(rhs.get(), rhs.get(), ToBn(kDomainParameters.a).get(), p.get(), Ctx());
+    BN_mod_mul(rhs.get(), rhs.get(), x.get(), p.get(), Ctx());
+    BN_mod_add(rhs.get(), rhs.get(), ToBn(kDomainParameters.b).get(), p.get(), Ctx());
+    if (BN_kronecker(rhs.get(), p.get(), Ctx()) == 1) break;
+  }
+  BN_mod_sqrt(y.get(), rhs.get(), p.get(), Ctx());
+  const CurvePoint Q{1, ToU128(x.get()), ToU128(y.get())};
+  BN_add(x.get(), x.get(), p.get());
+  const CurvePoint unreduced{1, ToU128(x.get()), Q.y};
+  const U128 u1 = RandomScalar(), u2 = RandomScalar();
+  SelectFieldModulus();
+  CurvePoint expected{}, out{};
+  JointMultiply(u1, u2, Q, expected);
+  JointMultiply(u1, u2, unreduced, out);
+  EXPECT_TRUE(SamePoint(out, expected));
+  CurvePoint reference = Reference(u1);
+  SelectFieldModulus();
+  CurvePoint u2Q{};
+  ScalarMultiply(u2, Q, u2Q);
+  PointAdd(u2Q, reference);
+  EXPECT_TRUE(SamePoint(out, reference));
+}
+
+TEST(EcdsaVerify, SumsThatDoubleOrVanish) {
+  // With w = s^-1, u1 = e w and u2 = r w, a key q = e / r makes u1 G = u2 Q (the
+  // sum doubles), and q = -e / r makes u1 G = -u2 Q (the sum is infinity).
+  const std::string message = "sums that double or vanish";
+  std::uint8_t digest[20];
+  Sha1Digest(digest, static_cast<std::uint32_t>(message.size()), message.data());
+  const Bn order = ToBn(kDomainParameters.n);
+  const Bn e(BN_bin2bn(digest, 20, nullptr));
+  BN_nnmod(e.get(), e.get(), order.get(), Ctx());
+  const U128 k = RandomScalar();
+  const Bn r = ToBn(Reference(k).x);
+  BN_nnmod(r.get(), r.get(), order.get(), Ctx());
+  const Bn q = test::NewBn(), s = test::NewBn(), t = test::NewBn();
+  BN_mod_inverse(t.get(), r.get(), order.get(), Ctx());
+  BN_mod_mul(q.get(), e.get(), t.get(), order.get(), Ctx());  // e / r
+  // s = k^-1 (e + r q) = 2 e / k: a valid signature with R = k G.
+  BN_mod_inverse(t.get(), ToBn(k).get(), order.get(), Ctx());
+  BN_mod_add(s.get(), e.get(), e.get(), order.get(), Ctx());
+  BN_mod_mul(s.get(), s.get(), t.get(), order.get(), Ctx());
+  const auto keyText = [&](const BIGNUM* scalar) {
+    const CurvePoint Q = Reference(ToU128(scalar));
+    return test::EncodeText(
+        test::Concat(test::LittleEndian(ToBn(Q.x).get()), test::LittleEndian(ToBn(Q.y).get())));
+  };
+  const std::string signature =
+      test::EncodeText(test::Concat(test::LittleEndian(r.get()), test::LittleEndian(s.get())));
+  EXPECT_EQ(ECDSA_Verify(keyText(q.get()).c_str(), message.data(),
+                         static_cast<std::uint32_t>(message.size()), signature.c_str()),
+            1)
+      << "u1 G = u2 Q";
+  BN_sub(q.get(), order.get(), q.get());
+  EXPECT_EQ(ECDSA_Verify(keyText(q.get()).c_str(), message.data(),
+                         static_cast<std::uint32_t>(message.size()), signature.c_str()),
+            0)
+      << "u1 G = -u2 Q";
 }
 
 TEST(ModInverseConstantTime, MatchesBignumForBothModuli) {
