@@ -1,14 +1,17 @@
 // The three exports of libvelmora.so beside OpenSSL's ECDSA on secp128r1, the
-// standard 128-bit curve nearest to ours. Both sides hash the same 64-byte
-// message with SHA-1 inside the timed loop (ours inside the call).
+// standard 128-bit curve nearest to ours, and libsodium's Ed25519. Every side
+// hashes the same 64-byte message inside the timed loop (ours and libsodium's
+// inside the call).
 
 #include <benchmark/benchmark.h>
 #include <openssl/ec.h>
 #include <openssl/ecdsa.h>
 #include <openssl/obj_mac.h>
 #include <openssl/sha.h>
+#include <sodium.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "lib/velmora.h"
 
@@ -96,11 +99,58 @@ void BM_OpenSslVerify(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+struct SodiumKey {
+  unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+  unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+  SodiumKey() {
+    if (sodium_init() < 0) std::abort();
+    crypto_sign_keypair(publicKey, secretKey);
+  }
+};
+
+const auto* Message() {
+  return reinterpret_cast<const unsigned char*>(kMessage);
+}
+
+void BM_SodiumEd25519Keygen(benchmark::State& state) {
+  SodiumKey k;
+  for (auto _ : state) {
+    crypto_sign_keypair(k.publicKey, k.secretKey);
+    benchmark::DoNotOptimize(k.publicKey);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SodiumEd25519Sign(benchmark::State& state) {
+  SodiumKey k;
+  unsigned char signature[crypto_sign_BYTES];
+  for (auto _ : state) {
+    crypto_sign_detached(signature, nullptr, Message(), kMessageLength, k.secretKey);
+    benchmark::DoNotOptimize(signature);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SodiumEd25519Verify(benchmark::State& state) {
+  SodiumKey k;
+  unsigned char signature[crypto_sign_BYTES];
+  crypto_sign_detached(signature, nullptr, Message(), kMessageLength, k.secretKey);
+  for (auto _ : state) {
+    if (crypto_sign_verify_detached(signature, Message(), kMessageLength, k.publicKey) != 0) {
+      state.SkipWithError("crypto_sign_verify_detached failed");
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_VelmoraKeygen);
 BENCHMARK(BM_OpenSslKeygen);
+BENCHMARK(BM_SodiumEd25519Keygen);
 BENCHMARK(BM_VelmoraSign);
 BENCHMARK(BM_OpenSslSign);
+BENCHMARK(BM_SodiumEd25519Sign);
 BENCHMARK(BM_VelmoraVerify);
 BENCHMARK(BM_OpenSslVerify);
+BENCHMARK(BM_SodiumEd25519Verify);
 
 }  // namespace
