@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "primitives/secure_wipe.h"
+#include "primitives/sha1_extensions.h"
 
 namespace velmora {
 
@@ -171,8 +172,21 @@ void Sha1Digest(std::uint8_t* output, std::uint32_t length, const void* input) {
   st.remaining = length;
   st.tailPending = ~std::uint32_t{0};
   const std::uint8_t* position = static_cast<const std::uint8_t*>(input);
+#if VELMORA_SHA1_EXTENSIONS
+  const bool extensions = Sha1UsesExtensions();
+#endif
 
   for (;;) {
+#if VELMORA_SHA1_EXTENSIONS
+    // The same blocks as the loop below, all of them in one call, so the chaining
+    // value stays in vector registers; the loop then finds nothing left to do.
+    if (extensions && st.remaining >= 64) {
+      const std::uint32_t blocks = st.remaining / 64;
+      Sha1CompressWithExtensions(st.chainingValue, position, blocks);
+      position += std::size_t{64} * blocks;
+      st.remaining -= 64 * blocks;
+    }
+#endif
     while (st.remaining >= 64) {
       Compress(position);
       position += 64;

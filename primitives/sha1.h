@@ -19,7 +19,9 @@ extern Sha1State sha1State;
 // `input` is not read when length is 0 and may then be null. `output` may overlap
 // `input`: it is written only after the last input byte was read. Never reads
 // beyond input[length - 1]. Not re-entrant (uses sha1State, zeroed on return).
-// Runs in time that depends only on `length`.
+// Runs in time that depends only on `length`. Compresses with the processor's
+// SHA extensions where it has them (primitives/sha1_extensions.h), otherwise
+// with the portable steps; both give the same digest and leave sha1State zero.
 void Sha1Digest(std::uint8_t* output, std::uint32_t length, const void* input);
 
 }  // namespace velmora
