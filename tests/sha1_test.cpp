@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,6 +58,14 @@ bool StateIsZero() {
 // SHA extensions where it has them (skipped elsewhere).
 enum class Compression { kPortable, kExtensions };
 
+const char* NameOf(Compression c) {
+  return c == Compression::kPortable ? "Portable" : "Extensions";
+}
+
+void PrintTo(Compression c, std::ostream* out) {
+  *out << NameOf(c);
+}
+
 class Sha1DigestTest : public ::testing::TestWithParam<Compression> {
  protected:
   void SetUp() override {
@@ -72,7 +81,7 @@ class Sha1DigestTest : public ::testing::TestWithParam<Compression> {
 INSTANTIATE_TEST_SUITE_P(Compressions, Sha1DigestTest,
                          ::testing::Values(Compression::kPortable, Compression::kExtensions),
                          [](const ::testing::TestParamInfo<Compression>& info) {
-                           return info.param == Compression::kPortable ? "Portable" : "Extensions";
+                           return NameOf(info.param);
                          });
 
 // Every tail size (0..63) and both final-block layouts, over many block counts.
