@@ -33,6 +33,17 @@
 #define VELMORA_PUBLIC_KEY_BUFFER 45  /* 44 characters and the NUL */
 #define VELMORA_SIGNATURE_BUFFER 45   /* 44 characters and the NUL */
 
+/* The curve y^2 = x^3 + a*x + b over GF(p), with base point G = (gx, gy) of prime
+ * order n: for hosts that check keys and signatures with another ECDSA tool. Each
+ * value is 32 lower-case hex digits, most significant first (inside key and
+ * signature texts the same integers are little-endian). */
+#define VELMORA_CURVE_P "ffffffffffffffff0000000000000017"
+#define VELMORA_CURVE_A "ffffffffffffffff0000000000000014"
+#define VELMORA_CURVE_B "64dce90633842dfe1122203ddc8cd375"
+#define VELMORA_CURVE_N "ffffffffffffffff3c348eabddc0ec4d"
+#define VELMORA_CURVE_GX "35bc487850a099c25c76188f87626b1b"
+#define VELMORA_CURVE_GY "0ba27eed68667d545a0e12b65807ba4e"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

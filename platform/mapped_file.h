@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "platform/file_open.h"
+#include "platform/system_error.h"
 
 namespace velmora::platform {
 
@@ -18,9 +22,11 @@ struct MappedFile {
 };
 
 // Opens `name` read-only (existing files only, relative names in the current
-// directory) and maps all of it. Returns false, holding nothing, when the file
-// cannot be opened or mapped.
-bool MapFile(const char* name, MappedFile& file);
+// directory) without waiting on it, and maps all of it when it is a regular file
+// of at most `sizeLimit` bytes; the size is checked before anything is mapped.
+// Anything but `opened` leaves `file` holding nothing; `failed` puts the system's
+// reason in `error`.
+FileOpen MapFile(const char* name, std::uint64_t sizeLimit, MappedFile& file, SystemError& error);
 
 // Releases the view, then the file, and leaves `file` empty.
 void UnmapFile(MappedFile& file);

@@ -2,13 +2,17 @@
 
 #include <cstddef>
 
+#include "platform/system_error.h"
+
 namespace velmora::platform {
 
 // Writes `size` bytes to standard output, whatever it is (terminal, file, pipe),
-// retrying short writes. Failures are ignored: output is best effort.
-void WriteStandardOutput(const char* bytes, std::size_t size);
+// retrying short and interrupted writes. Returns 0 once every byte is written,
+// otherwise the error of the write that failed (a full disk, a closed stream).
+SystemError WriteStandardOutput(const char* bytes, std::size_t size);
 
 // Writes one line to standard error (for diagnostics; a newline is appended).
+// Best effort: there is nowhere left to report its own failure.
 void WriteStandardError(const char* text);
 
 }  // namespace velmora::platform

@@ -15,6 +15,7 @@
 #include "lib/curve.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/scalar_multiply.h"
+#include "lib/velmora.h"
 #include "primitives/sha1.h"
 #include "tests/bignum_reference.h"
 
@@ -163,6 +164,26 @@ TEST(DomainParameters, BAndGxComeFromTheSeed) {
     EXPECT_EQ(value, d.value) << d.text;
   }
   EXPECT_EQ(kCurve.G.y.limb[0] & 1, 0u);
+}
+
+// The hex texts lib/velmora.h publishes for hosts are the record the library computes with.
+TEST(DomainParameters, PublishedHexTextsMatchTheRecord) {
+  struct Published {
+    const char* name;
+    const char* hex;
+    const U128& value;
+  };
+  const Published published[] = {
+      {"p", VELMORA_CURVE_P, kCurve.p},     {"a", VELMORA_CURVE_A, kCurve.a},
+      {"b", VELMORA_CURVE_B, kCurve.b},     {"n", VELMORA_CURVE_N, kCurve.n},
+      {"gx", VELMORA_CURVE_GX, kCurve.G.x}, {"gy", VELMORA_CURVE_GY, kCurve.G.y},
+  };
+  for (const Published& p : published) {
+    EXPECT_EQ(std::string(p.hex).size(), 32u) << p.name;
+    EXPECT_EQ(std::string(p.hex).find_first_not_of("0123456789abcdef"), std::string::npos)
+        << p.name;
+    EXPECT_EQ(test::U128FromHex(p.hex), p.value) << p.name;
+  }
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ damaged=$(cat signature)
 if [[ ${damaged:4:1} == A ]]; then swap=B; else swap=A; fi
 expect 1 "$velmora" verify alice.pub "${damaged:0:4}$swap${damaged:5}" message
 printf 'not a signature\n' >garbage
-expect 1 "$velmora" verify alice.pub garbage message
+expect_usage_error "$velmora" verify alice.pub garbage message
 
 # The empty message.
 : >empty
@@ -90,6 +90,7 @@ expect 1 "$velmora" verify alice.pub signature_empty message
 # Key and signature files with and without a line break, LF or CR LF.
 printf '%s' "$(cat alice.key)" >bare.key
 printf '%s\r\n' "$(cat alice.key)" >crlf.key
+chmod 600 bare.key crlf.key
 printf '%s' "$(cat alice.pub)" >bare.pub
 printf '%s\r\n' "$(cat signature)" >crlf.signature
 expect 0 "$velmora" sign bare.key message

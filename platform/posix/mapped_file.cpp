@@ -5,28 +5,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/posix/regular_file.h"
+
 namespace velmora::platform {
 
-bool MapFile(const char* name, MappedFile& file) {
+FileOpen MapFile(const char* name, std::uint64_t sizeLimit, MappedFile& file, SystemError& error) {
   file = MappedFile{};
-  const int descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  struct stat info {};
-  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(descriptor);
-    return false;
-  }
+  int descriptor = -1;
+  std::uint64_t size = 0;
+  const FileOpen opened = OpenRegularFile(name, sizeLimit, descriptor, size, nullptr, error);
+  if (opened != FileOpen::opened) return opened;
   file.descriptor = descriptor;
-  file.size = static_cast<std::size_t>(info.st_size);
-  if (file.size == 0) return true;
+  file.size = static_cast<std::size_t>(size);
+  if (file.size == 0) return FileOpen::opened;
   void* view = ::mmap(nullptr, file.size, PROT_READ, MAP_PRIVATE, descriptor, 0);
   if (view == MAP_FAILED) {
+    error = errno;
     ::close(descriptor);
     file = MappedFile{};
-    return false;
+    return FileOpen::failed;
   }
   file.text = static_cast<const char*>(view);
-  return true;
+  return FileOpen::opened;
 }
 
 void UnmapFile(MappedFile& file) {

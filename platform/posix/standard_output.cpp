@@ -10,22 +10,23 @@ namespace velmora::platform {
 
 namespace {
 
-void WriteAll(int descriptor, const char* bytes, std::size_t size) {
+SystemError WriteAll(int descriptor, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(descriptor, bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return;
+      return errno;
     }
     bytes += written;
     size -= static_cast<std::size_t>(written);
   }
+  return 0;
 }
 
 }  // namespace
 
-void WriteStandardOutput(const char* bytes, std::size_t size) {
-  WriteAll(STDOUT_FILENO, bytes, size);
+SystemError WriteStandardOutput(const char* bytes, std::size_t size) {
+  return WriteAll(STDOUT_FILENO, bytes, size);
 }
 
 void WriteStandardError(const char* text) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/win32/regular_file.h"
+
 namespace velmora::platform {
 
 namespace {
@@ -14,34 +16,34 @@ HANDLE AsHandle(void* handle) {
 
 }  // namespace
 
-// Only regular files on disk are read (GetFileType also tells a console, a pipe or
-// a device by its name); a file too large for this process's address space fails.
-// Windows cannot map an empty file, so one holds the file and no mapping.
-bool MapFile(const char* name, MappedFile& file) {
+// A file too large for this process's address space fails. Windows cannot map an
+// empty file, so one holds the file and no mapping.
+FileOpen MapFile(const char* name, std::uint64_t sizeLimit, MappedFile& file, SystemError& error) {
   file = MappedFile{};
-  const HANDLE handle = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) ||
-      static_cast<std::uint64_t>(size.QuadPart) > SIZE_MAX) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::uint64_t size = 0;
+  const FileOpen opened = OpenRegularFile(name, sizeLimit, handle, size, error);
+  if (opened != FileOpen::opened) return opened;
+  if (size > SIZE_MAX) {
     CloseHandle(handle);
-    return false;
+    error = ERROR_NOT_ENOUGH_MEMORY;
+    return FileOpen::failed;
   }
   file.file = handle;
-  file.size = static_cast<std::size_t>(size.QuadPart);
-  if (file.size == 0) return true;
+  file.size = static_cast<std::size_t>(size);
+  if (file.size == 0) return FileOpen::opened;
   const HANDLE mapping = CreateFileMappingA(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
   const void* view = mapping != nullptr ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
   if (view == nullptr) {
+    error = static_cast<SystemError>(GetLastError());
     if (mapping != nullptr) CloseHandle(mapping);
     CloseHandle(handle);
     file = MappedFile{};
-    return false;
+    return FileOpen::failed;
   }
   file.mapping = mapping;
   file.text = static_cast<const char*>(view);
-  return true;
+  return FileOpen::opened;
 }
 
 // The view, then the mapping, then the file.

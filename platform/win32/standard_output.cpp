@@ -12,9 +12,9 @@ namespace {
 // process changed in between. WriteConsoleA writes nothing to a file or a pipe,
 // so it serves only a real console (GetConsoleMode succeeds for nothing else);
 // WriteFile writes the same bytes everywhere else. Short writes are retried.
-void WriteAll(DWORD which, const char* bytes, std::size_t size) {
+SystemError WriteAll(DWORD which, const char* bytes, std::size_t size) {
   const HANDLE handle = GetStdHandle(which);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
   DWORD mode;
   const bool console = GetConsoleMode(handle, &mode) != 0;
   while (size > 0) {
@@ -22,16 +22,18 @@ void WriteAll(DWORD which, const char* bytes, std::size_t size) {
     DWORD written = 0;
     const BOOL ok = console ? WriteConsoleA(handle, bytes, chunk, &written, nullptr)
                             : WriteFile(handle, bytes, chunk, &written, nullptr);
-    if (!ok || written == 0) return;
+    if (!ok) return static_cast<SystemError>(GetLastError());
+    if (written == 0) return ERROR_WRITE_FAULT;
     bytes += written;
     size -= written;
   }
+  return 0;
 }
 
 }  // namespace
 
-void WriteStandardOutput(const char* bytes, std::size_t size) {
-  WriteAll(STD_OUTPUT_HANDLE, bytes, size);
+SystemError WriteStandardOutput(const char* bytes, std::size_t size) {
+  return WriteAll(STD_OUTPUT_HANDLE, bytes, size);
 }
 
 void WriteStandardError(const char* text) {

@@ -1,5 +1,7 @@
 // rc4vectors: prints RC4 test vectors for 128-bit keys in the NESSIE layout.
 // No arguments; everything goes to standard output with CR LF line ends.
+// Exit status 1, with one line on standard error, when the stream buffer cannot
+// be allocated or standard output cannot be written.
 // Keys and keystreams here are public test data: nothing is wiped, and every
 // routine runs in variable time.
 
@@ -10,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/memory_block.h"
 #include "platform/standard_output.h"
+#include "platform/system_error.h"
 #include "primitives/rc4.h"
 #include "primitives/string_length.h"
 
@@ -84,13 +87,20 @@ constexpr VectorSet kShortSets[3] = {
 constexpr VectorSet kLongSet = {
     '4', 4, SteppedKey, kStreamBufferLength, kLongSlices, "stream[0..131071]xored="};
 
+// The first failed write to standard output; after it nothing more is written.
+platform::SystemError outputError = 0;
+
+void Print(const char* bytes, std::uint32_t count) {
+  if (outputError == 0) outputError = platform::WriteStandardOutput(bytes, count);
+}
+
 // Writes a NUL-terminated text without its NUL.
 void PrintText(const char* text) {
-  platform::WriteStandardOutput(text, StringLength(text));
+  Print(text, StringLength(text));
 }
 
 void PrintNewline() {
-  platform::WriteStandardOutput("\r\n", 2);
+  Print("\r\n", 2);
 }
 
 // Writes `count` bytes as upper-case hex, 16 bytes (one write plus CR LF) per line.
@@ -104,7 +114,7 @@ void PrintHex(const std::uint8_t* bytes, std::uint32_t count) {
       line[2 * n] = kDigits[bytes[n] >> 4];
       line[2 * n + 1] = kDigits[bytes[n] & 0x0F];
     }
-    platform::WriteStandardOutput(line, 2 * lineBytes);
+    Print(line, 2 * lineBytes);
     PrintNewline();
     bytes += lineBytes;
     count -= lineBytes;
@@ -190,6 +200,15 @@ constexpr char kBanner[] =
 constexpr unsigned kConsoleColumns = 81;
 constexpr unsigned kConsoleRows = 15360;
 
+// A text that did not reach its reader is a failure, whatever else went well.
+int ReportOutputError() {
+  char report[128];
+  platform::FormatText(report, sizeof report, "rc4vectors: cannot write to standard output: %s",
+                       platform::SystemErrorText(outputError));
+  platform::WriteStandardError(report);
+  return 1;
+}
+
 int Run() {
   platform::ReserveConsoleRows(kConsoleColumns, kConsoleRows);
   PrintText(kBanner);
@@ -208,7 +227,7 @@ int Run() {
   PrintText("\r\n\r\nEnd of test vectors\r\n");
   platform::ReleaseBlock(StreamBuffer);
   StreamBuffer = nullptr;
-  return 0;
+  return outputError == 0 ? 0 : ReportOutputError();
 }
 
 }  // namespace

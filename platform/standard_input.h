@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/file_open.h"
+#include "platform/system_error.h"
+
+namespace velmora::platform {
+
+// All of standard input, in one block that ReleaseStandardInput gives back.
+// `bytes` is null while nothing was read.
+struct InputBlock {
+  char* bytes = nullptr;
+  std::size_t size = 0;
+};
+
+// Reads standard input to its end in chunks, stopping with `tooLarge` as soon as
+// it holds more than `sizeLimit` bytes (at once when standard input is a regular
+// file that large). A closed or unreadable standard input is `failed`, with the
+// system's reason in `error`; so is running out of memory. Anything but
+// `opened` leaves `block` empty.
+FileOpen ReadStandardInput(std::uint64_t sizeLimit, InputBlock& block, SystemError& error);
+
+void ReleaseStandardInput(InputBlock& block);
+
+}  // namespace velmora::platform

@@ -1,0 +1,113 @@
+#include "platform/pending_file.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace velmora::platform {
+
+namespace {
+
+HANDLE AsHandle(void* handle) {
+  return static_cast<HANDLE>(handle);
+}
+
+void FillSuffix(char* suffix, unsigned long long seed) {
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int i = 0; i < 6; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    suffix[i] = kLetters[(seed >> 33) % 36];
+  }
+}
+
+}  // namespace
+
+// Windows files carry no permission bits: `mode` has no effect here, and a new
+// file gets the folder's inherited access rights. CREATE_NEW makes "does it
+// exist" and "create it" one step, as O_EXCL does.
+bool CreatePendingFile(const char* finalName, unsigned, PendingFile& file, SystemError& error) {
+  file = PendingFile{};
+  const std::size_t length = std::strlen(finalName);
+  constexpr char kPattern[] = ".XXXXXX.tmp";
+  if (length + sizeof kPattern > sizeof file.temporaryName) {
+    error = ERROR_FILENAME_EXCED_RANGE;
+    return false;
+  }
+  std::memcpy(file.temporaryName, finalName, length);
+  std::memcpy(file.temporaryName + length, kPattern, sizeof kPattern);
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  const unsigned long long seed =
+      (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
+      static_cast<unsigned long long>(now.QuadPart);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    FillSuffix(file.temporaryName + length + 1, seed + static_cast<unsigned long long>(attempt));
+    const HANDLE handle = CreateFileA(file.temporaryName, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      file.handle = handle;
+      return true;
+    }
+    error = static_cast<SystemError>(GetLastError());
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+  }
+  file = PendingFile{};
+  return false;
+}
+
+bool CompletePendingFile(PendingFile& file, const char* bytes, std::size_t size,
+                         SystemError& error) {
+  const HANDLE handle = AsHandle(file.handle);
+  bool ok = true;
+  while (ok && size > 0) {
+    const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes, chunk, &written, nullptr) || written == 0) {
+      error = static_cast<SystemError>(GetLastError());
+      ok = false;
+      break;
+    }
+    bytes += written;
+    size -= written;
+  }
+  if (ok && !FlushFileBuffers(handle)) {
+    error = static_cast<SystemError>(GetLastError());
+    ok = false;
+  }
+  if (!CloseHandle(handle) && ok) {
+    error = static_cast<SystemError>(GetLastError());
+    ok = false;
+  }
+  file.handle = nullptr;
+  return ok;
+}
+
+// MoveFileExA without MOVEFILE_REPLACE_EXISTING fails when the name exists;
+// with it, the name is replaced, not the file it named written through.
+FilePublish PublishPendingFile(PendingFile& file, const char* finalName, bool replace,
+                               SystemError& error) {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!MoveFileExA(file.temporaryName, finalName, flags)) {
+    error = static_cast<SystemError>(GetLastError());
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? FilePublish::exists
+                                                                       : FilePublish::failed;
+  }
+  file = PendingFile{};
+  return FilePublish::published;
+}
+
+void DiscardPendingFile(PendingFile& file) {
+  if (file.handle != nullptr) CloseHandle(AsHandle(file.handle));
+  if (file.temporaryName[0] != '\0') DeleteFileA(file.temporaryName);
+  file = PendingFile{};
+}
+
+bool NameExists(const char* name) {
+  return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveName(const char* name) {
+  DeleteFileA(name);
+}
+
+}  // namespace velmora::platform
