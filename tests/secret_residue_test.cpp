@@ -1,0 +1,274 @@
+// What the exports leave behind in memory: after ECDSA_Keygen and ECDSA_Sign,
+// no 32-bit limb of the private key d, of the nonce k or of its inverse may be
+// left in the stack the exports used or in libvelmora.so's writable data. k is
+// recovered from the signature with the known key, k = s^-1 (e + d r) mod n, so
+// the test holds however signing comes by k.
+//
+// The exports run below a 64 KiB frame, in stack that was zeroed first; the test
+// then copies what lies there before its own calls could reach so far down.
+
+#include <gtest/gtest.h>
+#include <link.h>
+#include <openssl/ec.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lib/velmora.h"
+#include "tests/bignum_reference.h"
+
+namespace velmora::test {
+namespace {
+
+constexpr std::size_t kDepth = 64 * 1024;    // the frame the calls run below
+constexpr std::size_t kScanned = 48 * 1024;  // how far below it they may reach
+
+// A region of memory copied for the search, with where it came from.
+struct Region {
+  std::string name;
+  std::uintptr_t start = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Zeroes the stack its callers' callees will use, so what is found there later
+// was written by them.
+__attribute__((noinline)) void ZeroStackBelow() {
+  volatile std::uint8_t area[kScanned + 4096];
+  for (std::size_t i = 0; i < sizeof area; ++i) area[i] = 0;
+}
+
+// Copies memory that is no longer in use by anyone: past the stack pointer, or
+// a library's data. Byte by byte through volatile loads, outside the sanitizer's
+// view of which stack bytes belong to live frames.
+__attribute__((noinline, no_sanitize("address"))) void CopyOut(std::uintptr_t start,
+                                                               std::size_t size, std::uint8_t* to) {
+  const volatile std::uint8_t* from = reinterpret_cast<const volatile std::uint8_t*>(start);
+  for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+}
+
+using Call = void (*)(void* context);
+
+// Runs `call` below a frame of kDepth bytes, in zeroed stack, and returns a copy
+// of the kScanned bytes below that frame. The caller's own calls afterwards stay
+// within the frame's 64 KiB and never reach what the copy came from.
+__attribute__((noinline)) void RunDeep(Call call, void* context, Region& stack) {
+  volatile std::uint8_t frame[kDepth];
+  frame[0] = 0;
+  frame[kDepth - 1] = 0;
+  ZeroStackBelow();
+  call(context);
+  const auto top = reinterpret_cast<std::uintptr_t>(&frame[0]);
+  stack.name = "stack";
+  stack.start = top - kScanned;
+  stack.bytes.resize(kScanned);
+  CopyOut(stack.start, kScanned, stack.bytes.data());
+}
+
+// Every writable segment of libvelmora.so: its data, its bss with the Workspace.
+std::vector<Region> LibraryData() {
+  std::vector<Region> regions;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        if (std::strstr(info->dlpi_name, "libvelmora.so") == nullptr) return 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) == 0) continue;
+          Region region;
+          region.name = "libvelmora.so data";
+          region.start = info->dlpi_addr + segment.p_vaddr;
+          region.bytes.resize(segment.p_memsz);
+          CopyOut(region.start, segment.p_memsz, region.bytes.data());
+          static_cast<std::vector<Region>*>(out)->push_back(std::move(region));
+        }
+        return 0;
+      },
+      &regions);
+  return regions;
+}
+
+struct Secret {
+  std::string name;
+  Bn value;
+};
+
+// Every place where a nonzero limb of a secret appears, at any byte offset.
+std::vector<std::string> Findings(const std::vector<Region>& regions,
+                                  const std::vector<Secret>& secrets) {
+  std::vector<std::string> findings;
+  for (const Secret& secret : secrets) {
+    std::uint8_t bytes[16];
+    BN_bn2lebinpad(secret.value.get(), bytes, sizeof bytes);
+    for (int limb = 0; limb < 4; ++limb) {
+      const std::uint8_t* pattern = bytes + 4 * limb;
+      if (std::memcmp(pattern, "\0\0\0\0", 4) == 0) continue;
+      for (const Region& region : regions) {
+        for (std::size_t at = 0; at + 4 <= region.bytes.size(); ++at) {
+          if (std::memcmp(region.bytes.data() + at, pattern, 4) != 0) continue;
+          findings.push_back("limb " + std::to_string(limb) + " of " + secret.name + " in " +
+                             region.name + " at offset " + std::to_string(at) + " of " +
+                             std::to_string(region.bytes.size()));
+        }
+      }
+    }
+  }
+  return findings;
+}
+
+// The stack bytes the exports wrote: from the deepest nonzero byte to the top.
+std::size_t StackUsed(const Region& stack) {
+  for (std::size_t at = 0; at < stack.bytes.size(); ++at) {
+    if (stack.bytes[at] != 0) return stack.bytes.size() - at;
+  }
+  return 0;
+}
+
+// The 16-byte little-endian integers at the start of a base64 text.
+Bn Integer(const char* text, std::size_t index) {
+  std::uint8_t bytes[48];
+  EVP_DecodeBlock(bytes, reinterpret_cast<const unsigned char*>(text),
+                  static_cast<int>(std::strlen(text)));
+  return Bn(BN_lebin2bn(bytes + 16 * index, 16, nullptr));
+}
+
+struct Curve {
+  EC_GROUP* group;
+  Bn n;
+};
+
+const Curve& TheCurve() {
+  static const Curve curve = [] {
+    auto hex = [](const char* text) {
+      BIGNUM* value = nullptr;
+      BN_hex2bn(&value, text);
+      return Bn(value);
+    };
+    const Bn p = hex(VELMORA_CURVE_P), a = hex(VELMORA_CURVE_A), b = hex(VELMORA_CURVE_B);
+    const Bn gx = hex(VELMORA_CURVE_GX), gy = hex(VELMORA_CURVE_GY);
+    Curve c{EC_GROUP_new_curve_GFp(p.get(), a.get(), b.get(), Ctx()), hex(VELMORA_CURVE_N)};
+    EC_POINT* g = EC_POINT_new(c.group);
+    EC_POINT_set_affine_coordinates(c.group, g, gx.get(), gy.get(), Ctx());
+    EC_GROUP_set_generator(c.group, g, c.n.get(), BN_value_one());
+    EC_POINT_free(g);
+    return c;
+  }();
+  return curve;
+}
+
+// k from a signature (r, s) of `message` under d; checked against r = x(k G) mod n.
+Bn RecoverNonce(const BIGNUM* d, const std::string& message, const char* signature) {
+  const Curve& curve = TheCurve();
+  std::uint8_t digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest);
+  const Bn e(BN_bin2bn(digest, sizeof digest, nullptr));
+  const Bn r = Integer(signature, 0);
+  const Bn s = Integer(signature, 1);
+  Bn k = NewBn();
+  BN_mod_mul(k.get(), d, r.get(), curve.n.get(), Ctx());
+  BN_mod_add(k.get(), k.get(), e.get(), curve.n.get(), Ctx());
+  const Bn sInverse(BN_mod_inverse(nullptr, s.get(), curve.n.get(), Ctx()));
+  BN_mod_mul(k.get(), k.get(), sInverse.get(), curve.n.get(), Ctx());
+
+  EC_POINT* point = EC_POINT_new(curve.group);
+  EC_POINT_mul(curve.group, point, k.get(), nullptr, nullptr, Ctx());
+  const Bn x = NewBn();
+  EC_POINT_get_affine_coordinates(curve.group, point, x.get(), nullptr, Ctx());
+  EC_POINT_free(point);
+  BN_nnmod(x.get(), x.get(), curve.n.get(), Ctx());
+  EXPECT_EQ(BN_cmp(x.get(), r.get()), 0) << "the recovered nonce does not give r";
+  return k;
+}
+
+struct KeygenCall {
+  char publicKey[VELMORA_PUBLIC_KEY_BUFFER];
+  char privateKey[VELMORA_PRIVATE_KEY_BUFFER];
+  std::int32_t result;
+};
+
+struct SignCall {
+  const char* privateKey;
+  const std::string* message;
+  char signature[VELMORA_SIGNATURE_BUFFER];
+  std::int32_t result;
+};
+
+// A routine that does leave a secret on its stack, to show the search finds it.
+struct LeakyCall {
+  const BIGNUM* secret;
+};
+
+__attribute__((noinline)) void LeaveOnStack(void* context) {
+  volatile std::uint8_t copy[256];
+  std::uint8_t bytes[16];
+  BN_bn2lebinpad(static_cast<LeakyCall*>(context)->secret, bytes, sizeof bytes);
+  for (std::size_t i = 0; i < sizeof copy; ++i) copy[i] = bytes[i % 16];
+}
+
+TEST(SecretResidue, SearchFindsALimbLeftOnTheStack) {
+  const Bn secret = ToBn(RandomBelow(TheCurve().n.get()));
+  BN_add_word(secret.get(), 1);
+  LeakyCall call{secret.get()};
+  Region stack;
+  RunDeep(LeaveOnStack, &call, stack);
+  std::vector<Secret> secrets;
+  secrets.push_back({"the planted secret", Bn(BN_dup(secret.get()))});
+  EXPECT_FALSE(Findings({stack}, secrets).empty());
+}
+
+TEST(SecretResidue, KeygenAndSignLeaveNoLimbOfTheKeyOrNonce) {
+  const std::string messages[] = {"", "Pay Bob 10 coins.", std::string(1000, 'x')};
+  for (int round = 0; round < 4; ++round) {
+    KeygenCall keygen{};
+    Region stack;
+    RunDeep(
+        [](void* context) {
+          auto* c = static_cast<KeygenCall*>(context);
+          c->result = ECDSA_Keygen(c->publicKey, c->privateKey);
+        },
+        &keygen, stack);
+    ASSERT_EQ(keygen.result, 1);
+    std::vector<Region> regions = LibraryData();
+    ASSERT_FALSE(regions.empty()) << "libvelmora.so's data not found";
+    regions.push_back(std::move(stack));
+    const Bn d = Integer(keygen.privateKey, 0);
+    std::vector<Secret> secrets;
+    secrets.push_back({"d", Bn(BN_dup(d.get()))});
+    for (const std::string& finding : Findings(regions, secrets)) {
+      ADD_FAILURE() << "after ECDSA_Keygen: " << finding;
+    }
+    std::printf("ECDSA_Keygen used %zu bytes of stack\n", StackUsed(regions.back()));
+
+    for (const std::string& message : messages) {
+      SignCall sign{keygen.privateKey, &message, {}, 0};
+      Region signStack;
+      RunDeep(
+          [](void* context) {
+            auto* c = static_cast<SignCall*>(context);
+            c->result = ECDSA_Sign(c->privateKey, c->message->data(),
+                                   static_cast<std::uint32_t>(c->message->size()), c->signature);
+          },
+          &sign, signStack);
+      ASSERT_EQ(sign.result, 1);
+      std::vector<Region> signRegions = LibraryData();
+      signRegions.push_back(std::move(signStack));
+      const Bn k = RecoverNonce(d.get(), message, sign.signature);
+      std::vector<Secret> signSecrets;
+      signSecrets.push_back({"d", Bn(BN_dup(d.get()))});
+      signSecrets.push_back({"k", Bn(BN_dup(k.get()))});
+      signSecrets.push_back(
+          {"k^-1", Bn(BN_mod_inverse(nullptr, k.get(), TheCurve().n.get(), Ctx()))});
+      for (const std::string& finding : Findings(signRegions, signSecrets)) {
+        ADD_FAILURE() << "after ECDSA_Sign of " << message.size() << " bytes: " << finding;
+      }
+      if (round == 0) {
+        std::printf("ECDSA_Sign used %zu bytes of stack\n", StackUsed(signRegions.back()));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
