@@ -204,16 +204,17 @@ bool ReadTextFile(const std::string& name, TextKind kind, char* out, std::size_t
           Fail(doesNotHold + " (it is larger than " + std::to_string(kTextFileLimit) + " bytes)");
       return false;
   }
-  if (kind == TextKind::privateKey && othersCanRead) {
-    status = Fail(name + " can be read by other users; a private key must be readable by its " +
-                  "owner alone: chmod 600 " + name);
-    return false;
-  }
   const std::string_view text = Trimmed({file.text, size});
   const bool shaped = kind == TextKind::privateKey ? HasTextShape(text, kPrivateKeyLength, 2)
                                                    : HasTextShape(text, kPublicKeyLength, 1);
   if (!shaped || text.size() >= outSize) {
     status = Fail(doesNotHold);
+    return false;
+  }
+  // As ssh does: a key others could have read may be theirs as well.
+  if (kind == TextKind::privateKey && othersCanRead) {
+    status = Fail(name + " can be read by other users; a private key must be readable by its " +
+                  "owner alone: chmod 600 " + name);
     return false;
   }
   std::memcpy(out, text.data(), text.size());
