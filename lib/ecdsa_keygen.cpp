@@ -7,6 +7,7 @@
 #include "lib/fixed_base_multiply.h"
 #include "lib/random_pool.h"
 #include "lib/random_scalar.h"
+#include "lib/stack_scrub.h"
 #include "lib/velmora.h"
 
 using namespace velmora;
@@ -17,22 +18,26 @@ extern "C" std::int32_t VELMORA_CALL ECDSA_Keygen(char* publicKeyText, char* pri
   if (publicKeyText == nullptr || privateKeyText == nullptr || publicKeyText == privateKeyText) {
     return 0;
   }
-  const std::lock_guard lock(exportLock);
-  ExportSlots& w = exportSlots;
+  {
+    const std::lock_guard lock(exportLock);
+    ExportSlots& w = exportSlots;
 
-  RandomFill(nullptr, 0);
-  SelectOrderModulus();
-  RandomScalar(w.d);
-  SelectFieldModulus();
-  FixedBaseMultiply(w.d, w.productPoint);
+    RandomFill(nullptr, 0);
+    SelectOrderModulus();
+    RandomScalar(w.d);
+    SelectFieldModulus();
+    FixedBaseMultiply(w.d, w.productPoint);
 
-  U128ToBytes(w.d, w.blob);
-  Base64Encode(w.blob, 16, privateKeyText);
-  U128ToBytes(w.productPoint.x, w.blob);
-  U128ToBytes(w.productPoint.y, w.blob + 16);
-  Base64Encode(w.blob, 32, publicKeyText);
+    U128ToBytes(w.d, w.blob);
+    Base64Encode(w.blob, 16, privateKeyText);
+    U128ToBytes(w.productPoint.x, w.blob);
+    U128ToBytes(w.productPoint.y, w.blob + 16);
+    Base64Encode(w.blob, 32, publicKeyText);
 
-  ClearExportSlots();
-  RandomFill(nullptr, 0);
+    ClearExportSlots();
+    RandomFill(nullptr, 0);
+  }
+  // After the unlock, whose first call goes through the lazy binder (see ECDSA_Sign).
+  ScrubStack();
   return 1;
 }

@@ -8,6 +8,7 @@
 #include "lib/modular_arithmetic.h"
 #include "lib/nonce_derivation.h"
 #include "lib/random_pool.h"
+#include "lib/stack_scrub.h"
 #include "lib/u128_constant_time.h"
 #include "lib/velmora.h"
 #include "primitives/declassify.h"
@@ -67,8 +68,14 @@ extern "C" std::int32_t VELMORA_CALL ECDSA_Sign(const char* privateKeyText, cons
       (message == nullptr && messageLength != 0)) {
     return 0;
   }
-  const std::lock_guard lock(exportLock);
-  const std::int32_t result = Sign(privateKeyText, message, messageLength, signatureText);
-  ClearExportSlots();
+  std::int32_t result;
+  {
+    const std::lock_guard lock(exportLock);
+    result = Sign(privateKeyText, message, messageLength, signatureText);
+    ClearExportSlots();
+  }
+  // After the unlock: its first call goes through the lazy binder, which saves
+  // registers that may still hold limbs of secrets below this frame.
+  ScrubStack();
   return result;
 }

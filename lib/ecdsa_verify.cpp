@@ -7,6 +7,7 @@
 #include "lib/export_slots.h"
 #include "lib/joint_multiply.h"
 #include "lib/modular_arithmetic.h"
+#include "lib/stack_scrub.h"
 #include "lib/velmora.h"
 #include "primitives/sha1.h"
 #include "primitives/string_length.h"
@@ -70,8 +71,14 @@ extern "C" std::int32_t VELMORA_CALL ECDSA_Verify(const char* publicKeyText, con
       (message == nullptr && messageLength != 0)) {
     return 0;
   }
-  const std::lock_guard lock(exportLock);
-  const std::int32_t result = Verify(publicKeyText, message, messageLength, signatureText);
-  ClearExportSlots();
+  std::int32_t result;
+  {
+    const std::lock_guard lock(exportLock);
+    result = Verify(publicKeyText, message, messageLength, signatureText);
+    ClearExportSlots();
+  }
+  // After the unlock: its first call goes through the lazy binder, which saves
+  // registers that may still hold limbs of secrets below this frame.
+  ScrubStack();
   return result;
 }
