@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "lib/velmora.h"
+#include "tests/bignum.h"
 #include "tests/bignum_reference.h"
 
 namespace velmora::test {
@@ -126,12 +127,12 @@ std::size_t StackUsed(const Region& stack) {
   return 0;
 }
 
-// The 16-byte little-endian integers at the start of a base64 text.
+// The 16-byte little-endian integer at `index` of a base64 key or signature text.
 Bn Integer(const char* text, std::size_t index) {
   std::uint8_t bytes[48];
   EVP_DecodeBlock(bytes, reinterpret_cast<const unsigned char*>(text),
                   static_cast<int>(std::strlen(text)));
-  return Bn(BN_lebin2bn(bytes + 16 * index, 16, nullptr));
+  return BnFromLittleEndian(bytes + 16 * index, 16);
 }
 
 struct Curve {
@@ -141,14 +142,10 @@ struct Curve {
 
 const Curve& TheCurve() {
   static const Curve curve = [] {
-    auto hex = [](const char* text) {
-      BIGNUM* value = nullptr;
-      BN_hex2bn(&value, text);
-      return Bn(value);
-    };
-    const Bn p = hex(VELMORA_CURVE_P), a = hex(VELMORA_CURVE_A), b = hex(VELMORA_CURVE_B);
-    const Bn gx = hex(VELMORA_CURVE_GX), gy = hex(VELMORA_CURVE_GY);
-    Curve c{EC_GROUP_new_curve_GFp(p.get(), a.get(), b.get(), Ctx()), hex(VELMORA_CURVE_N)};
+    const Bn p = BnFromHex(VELMORA_CURVE_P), a = BnFromHex(VELMORA_CURVE_A);
+    const Bn b = BnFromHex(VELMORA_CURVE_B);
+    const Bn gx = BnFromHex(VELMORA_CURVE_GX), gy = BnFromHex(VELMORA_CURVE_GY);
+    Curve c{EC_GROUP_new_curve_GFp(p.get(), a.get(), b.get(), Ctx()), BnFromHex(VELMORA_CURVE_N)};
     EC_POINT* g = EC_POINT_new(c.group);
     EC_POINT_set_affine_coordinates(c.group, g, gx.get(), gy.get(), Ctx());
     EC_GROUP_set_generator(c.group, g, c.n.get(), BN_value_one());
