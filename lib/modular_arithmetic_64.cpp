@@ -10,6 +10,8 @@
 namespace velmora {
 namespace {
 
+using words::AddWithCarry;
+using words::Carried;
 using words::Join;
 using words::Load;
 using words::Low;
@@ -17,6 +19,7 @@ using words::Masked;
 using words::MaskOf;
 using words::Select;
 using words::Store;
+using words::SubtractWithBorrow;
 using words::Wide;
 using words::Word;
 
@@ -32,43 +35,38 @@ inline Word Complement() {
 // x - m when x >= m, else x; exact for any 128-bit x (below 2m). x >= m exactly
 // when x + c carries, and x + c is then x - m modulo 2^128.
 inline Wide SubtractModulusOnce(Wide x, Word c) {
-  Wide t;
-  const Word carry = __builtin_add_overflow(x, Wide{c}, &t);
-  return Select(MaskOf(carry), t, x);
+  const Carried t = AddWithCarry(x, c);
+  return Select(MaskOf(t.bit), t.value, x);
 }
 
 // One step of the loop "while V >= m, V := V - m" on the 129-bit V =
 // carry * 2^128 + s. V >= m exactly when the carry or s + c carries, and
 // V - m is then s + c, its carry cancelling one 2^128.
-inline void SubtractModulusIfAbove(Wide& s, Word& carry, Word c) {
-  Wide t;
-  const Word carryOfT = __builtin_add_overflow(s, Wide{c}, &t);
-  s = Select(MaskOf(carry | carryOfT), t, s);
-  carry &= carryOfT;
+inline void SubtractModulusIfAbove(Carried& s, Word c) {
+  const Carried t = AddWithCarry(s.value, c);
+  s.value = Select(MaskOf(s.bit | t.bit), t.value, s.value);
+  s.bit &= t.bit;
 }
 
 // (a + b) mod m for any a, b: the 129-bit sum is below 2^129 < 3m, so it loses
 // m at most twice.
 inline Wide AddModulo(Wide a, Wide b, Word c) {
-  Wide s;
-  Word carry = __builtin_add_overflow(a, b, &s);
-  SubtractModulusIfAbove(s, carry, c);
-  SubtractModulusIfAbove(s, carry, c);
-  return s;
+  Carried s = AddWithCarry(a, b);
+  SubtractModulusIfAbove(s, c);
+  SubtractModulusIfAbove(s, c);
+  return s.value;
 }
 
 // a - b, plus m when a < b. Adding m modulo 2^128 is subtracting c.
 inline Wide SubtractModulo(Wide a, Wide b, Word c) {
-  Wide d;
-  const Word borrow = __builtin_sub_overflow(a, b, &d);
-  return d - (c & MaskOf(borrow));
+  const Carried d = SubtractWithBorrow(a, b);
+  return d.value - (c & MaskOf(d.bit));
 }
 
 // x / 2 mod m for reduced x: x + m when x is odd, as a 129-bit value, halves exactly.
 inline Wide Halve(Wide x, Wide m) {
-  Wide s;
-  const Word carry = __builtin_add_overflow(x, Masked(m, MaskOf(Low(x) & 1)), &s);
-  return (s >> 1) | (Wide{carry} << 127);
+  const Carried s = AddWithCarry(x, Masked(m, MaskOf(Low(x) & 1)));
+  return (s.value >> 1) | (Wide{s.bit} << 127);
 }
 
 // (high * 2^128 + low) mod m. The first fold by c leaves S = high * c + low
@@ -79,10 +77,9 @@ inline Wide Halve(Wide x, Wide m) {
 inline Wide Reduce(words::Product x, Word c) {
   const Wide s0 = Wide{Low(x.high)} * c + Low(x.low);
   const Wide s1 = Wide{words::High(x.high)} * c + words::High(s0) + words::High(x.low);
-  Wide t;
-  const Word carry = __builtin_add_overflow(Join(Low(s1), Low(s0)), Wide{words::High(s1)} * c, &t);
-  t += c & MaskOf(carry);
-  return SubtractModulusOnce(t, c);
+  Carried t = AddWithCarry(Join(Low(s1), Low(s0)), Wide{words::High(s1)} * c);
+  t.value += c & MaskOf(t.bit);
+  return SubtractModulusOnce(t.value, c);
 }
 
 }  // namespace

@@ -60,6 +60,24 @@ inline Wide Masked(Wide x, Word mask) {
   return Join(High(x) & mask, Low(x) & mask);
 }
 
+// A 128-bit result and the bit that left it: the carry of a sum, the borrow
+// of a difference. Both come from a comparison, which compilers turn into the
+// carry flag (setc, adc, sbb), not a branch, from -O1 up; the overflow
+// builtins become a branch at -O1.
+struct Carried {
+  Wide value;
+  Word bit;
+};
+
+inline Carried AddWithCarry(Wide a, Wide b) {
+  const Wide sum = a + b;
+  return {sum, Word{sum < a}};
+}
+
+inline Carried SubtractWithBorrow(Wide a, Wide b) {
+  return {a - b, Word{a < b}};
+}
+
 struct Product {
   Wide low;
   Wide high;
