@@ -4,6 +4,7 @@
 // code with masks. Of the scratch records only m and c in modularScratch are
 // used; the buffers the portable path needs stay zero.
 
+#include "lib/contract.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/u128_words.h"
 
@@ -85,39 +86,50 @@ inline Wide Reduce(words::Product x, Word c) {
 }  // namespace
 
 void SelectModulus(const U128& modulus) {
+  VELMORA_EXPECTS((modulus.limb[0] & 1u) == 1u);
+  VELMORA_EXPECTS(modulus.limb[2] == 0xffffffff && modulus.limb[3] == 0xffffffff);
   modularScratch.modulus = modulus;
   Store(Wide{0} - Load(modulus), modularScratch.complement);
 }
 
 void ModReduceOnce(U128& x) {
+  VELMORA_EXPECTS(ModulusSelected());
   Store(SubtractModulusOnce(Load(x), Complement()), x);
 }
 
 void ModAdd(const U128& a, const U128& b, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
   Store(AddModulo(Load(a), Load(b), Complement()), out);
 }
 
 void ModAddWord(const U128& a, std::uint32_t w, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
   Store(AddModulo(Load(a), Wide{w}, Complement()), out);
 }
 
 void ModSub(const U128& a, const U128& b, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
   Store(SubtractModulo(Load(a), Load(b), Complement()), out);
 }
 
 void ModHalve(U128& x) {
+  VELMORA_EXPECTS(ModIsReduced(x));
   Store(Halve(Load(x), Modulus()), x);
 }
 
 void ModReduceWide(const U256& x, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
+  VELMORA_EXPECTS(!Overlap(out, x.high));
   Store(Reduce({Load(x.low), Load(x.high)}, Complement()), out);
 }
 
 void ModMul(const U128& a, const U128& b, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
   Store(Reduce(words::Multiply(Load(a), Load(b)), Complement()), out);
 }
 
 void ModInverse(U128& x) {
+  VELMORA_EXPECTS(ModulusSelected());
   // Binary extended Euclid, as the portable path runs it, on words in registers;
   // throughout x1 * x = u and x2 * x = v (mod m).
   const Wide m = Modulus();
@@ -145,6 +157,7 @@ void ModInverse(U128& x) {
 }
 
 void DigestToScalar(std::span<const std::uint8_t, 20> digest, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
   // Byte 0 is the most significant of the 160 bits.
   Wide high = 0, low = 0;
   for (int i = 0; i < 4; ++i) high = (high << 8) | digest[i];
