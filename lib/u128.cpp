@@ -30,10 +30,6 @@ inline std::uint32_t Emit(Accumulator& acc) {
 
 }  // namespace
 
-void U128Clear(U128& x) {
-  SecureWipe(x);
-}
-
 void U128Multiply(const U128& a, const U128& b, U256& product) {
   // Every input limb is read here, before anything is written to product.
   const std::uint32_t a0 = a.limb[0], a1 = a.limb[1], a2 = a.limb[2], a3 = a.limb[3];

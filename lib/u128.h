@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "primitives/secure_wipe.h"
+
 namespace velmora {
 
 // 128-bit unsigned integer, four 32-bit limbs, least significant first.
@@ -20,7 +22,7 @@ struct U256 {
 
 // Scratch of the limb layer, one record in the Workspace, all zero between calls.
 struct LimbScratch {
-  std::uint32_t lowLimbs[5];  // product limbs 0..4 inside U128Multiply
+  std::uint32_t lowLimbs[5];  // product limbs 0..4 inside the portable U128Multiply
 };
 
 // The Workspace's LimbScratch.
@@ -54,7 +56,9 @@ inline void U128Copy(const U128& source, U128& destination) {
 }
 
 // x := 0, in a way the compiler may not drop; the wipe for U128 secrets.
-void U128Clear(U128& x);
+inline void U128Clear(U128& x) {
+  SecureWipe(x);
+}
 
 // x := floor(x / 2); returns the bit shifted out. Constant time.
 inline std::uint32_t U128ShiftRight(U128& x) {
@@ -68,7 +72,8 @@ inline std::uint32_t U128ShiftRight(U128& x) {
 
 // product := a * b, all 256 bits. product may overlap a, b or both in any way
 // (ModReduceWide multiplies the upper half of a buffer into the whole buffer).
-// Constant time; uses and wipes limbScratch.
+// Constant time. The portable path (u128.cpp) uses and wipes limbScratch; the
+// 64-bit path (u128_64.cpp) needs no scratch.
 void U128Multiply(const U128& a, const U128& b, U256& product);
 
 // Keys and signatures hold their integers least significant byte first, which is

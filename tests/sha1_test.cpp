@@ -19,6 +19,7 @@
 
 #include "primitives/sha1_extensions.h"
 #include "primitives/sha1_extensions_compress.h"
+#include "tests/hex.h"
 #include "tests/test_seed.h"
 
 namespace velmora {
@@ -163,14 +164,6 @@ TEST_P(Sha1DigestTest, MatchesOpenSslBeyond512MiB) {
   EXPECT_EQ(OurSha1(message, length), OpenSslSha1(message, length));
 }
 
-std::vector<std::uint8_t> FromHex(const std::string& hex) {
-  std::vector<std::uint8_t> bytes(hex.size() / 2);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
-  }
-  return bytes;
-}
-
 struct NistVector {
   std::string where;  // file and bit length, for messages
   std::vector<std::uint8_t> message;
@@ -189,10 +182,10 @@ std::vector<NistVector> NistVectors() {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.rfind("Len = ", 0) == 0)
         bits = static_cast<std::uint32_t>(std::stoul(line.substr(6)));
-      if (line.rfind("Msg = ", 0) == 0) message = FromHex(line.substr(6));
+      if (line.rfind("Msg = ", 0) == 0) message = test::BytesFromHex(line.substr(6));
       if (line.rfind("MD = ", 0) != 0) continue;
       message.resize(bits / 8);  // the empty message is written as 00
-      const auto md = FromHex(line.substr(5));
+      const auto md = test::BytesFromHex(line.substr(5));
       NistVector& v = vectors.emplace_back();
       v.where = std::string(name) + ", " + std::to_string(bits) + " bits";
       v.message = message;
