@@ -1,6 +1,10 @@
 /* Makes a key pair, signs a message and checks the signature through the
  * installed velmora.h and libvelmora, built with pkg-config:
  *   cc sign_and_verify.c $(pkg-config --cflags --libs velmora) -o sign_and_verify
+ * To run it, the loader must find libvelmora.so.1: after an install into a
+ * system prefix run `sudo ldconfig` once; for a tree installed elsewhere run
+ *   LD_LIBRARY_PATH=$(pkg-config --variable=libdir velmora) ./sign_and_verify
+ * or add -Wl,-rpath,$(pkg-config --variable=libdir velmora) to the line above.
  * Exit status 0 when all three work. */
 #include <stdio.h>
 #include <string.h>

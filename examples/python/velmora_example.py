@@ -15,11 +15,15 @@ SIGNATURE_BUFFER = 45  # 44 characters and the NUL
 
 
 def load_velmora(path):
+    name = path or ("velmora.dll" if sys.platform == "win32" else "libvelmora.so.1")
     # 32-bit Windows exports use __stdcall; everywhere else the C convention.
-    if sys.platform == "win32" and ctypes.sizeof(ctypes.c_void_p) == 4:
-        library = ctypes.WinDLL(path or "velmora.dll")
-    else:
-        library = ctypes.CDLL(path or ("velmora.dll" if sys.platform == "win32" else "libvelmora.so.1"))
+    loader = ctypes.WinDLL if sys.platform == "win32" and ctypes.sizeof(ctypes.c_void_p) == 4 else ctypes.CDLL
+    try:
+        library = loader(name)
+    except OSError as error:
+        hint = "" if path else "; give its path, e.g. velmora_example.py /usr/local/lib/libvelmora.so.1"
+        sys.stderr.write("velmora_example.py: cannot load %s (%s)%s\n" % (name, error, hint))
+        sys.exit(2)
     text, data, length = ctypes.c_char_p, ctypes.c_void_p, ctypes.c_uint32
     library.ECDSA_Keygen.argtypes = [text, text]
     library.ECDSA_Sign.argtypes = [text, data, length, text]

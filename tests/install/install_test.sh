@@ -8,6 +8,7 @@
 #   install_test.sh program PREFIX WORK              the installed programs, moved elsewhere
 #   install_test.sh cmake-consumer PREFIX SOURCE WORK
 #   install_test.sh pkg-config-consumer PREFIX SOURCE WORK
+#   install_test.sh python-example-missing-library PYTHON SOURCE
 #
 # The environment names the tools and the install folders (relative to the prefix):
 # GENERATOR, C_COMPILER, CXX_COMPILER, CONSUMER_FLAGS (e.g. the sanitizer flags the
@@ -190,6 +191,18 @@ pkg_config_consumer() {
   "$work/sign_and_verify"
 }
 
+# The Python example, handed a library that is not there, says so in one line
+# and exits 2 (no traceback).
+python_example_missing_library() {
+  local python=$1 source=$2
+  local status=0 error
+  error=$("$python" "$source/examples/python/velmora_example.py" /nonexistent/libvelmora.so.1 2>&1 >/dev/null) ||
+    status=$?
+  ((status == 2)) || fail "the Python example exits $status without its library"
+  [[ $(wc -l <<<"$error") == 1 && $error == "velmora_example.py: cannot load /nonexistent/libvelmora.so.1 ("* ]] ||
+    fail "the Python example without its library says: $error"
+}
+
 command=$1
 shift
 case $command in
@@ -199,5 +212,6 @@ case $command in
   program) program "$@" ;;
   cmake-consumer) cmake_consumer "$@" ;;
   pkg-config-consumer) pkg_config_consumer "$@" ;;
+  python-example-missing-library) python_example_missing_library "$@" ;;
   *) fail "unknown check $command" ;;
 esac
