@@ -19,7 +19,7 @@ extern "C" std::int32_t VELMORA_CALL ECDSA_Keygen(char* publicKeyText, char* pri
     return 0;
   }
   {
-    const std::lock_guard lock(exportLock);
+    exportLock.lock();
     ExportSlots& w = exportSlots;
 
     RandomFill(nullptr, 0);
@@ -36,6 +36,7 @@ extern "C" std::int32_t VELMORA_CALL ECDSA_Keygen(char* publicKeyText, char* pri
 
     ClearExportSlots();
     RandomFill(nullptr, 0);
+    exportLock.unlock();
   }
   // After the unlock, whose first call goes through the lazy binder (see ECDSA_Sign).
   ScrubStack();

@@ -73,9 +73,10 @@ extern "C" std::int32_t VELMORA_CALL ECDSA_Verify(const char* publicKeyText, con
   }
   std::int32_t result;
   {
-    const std::lock_guard lock(exportLock);
+    exportLock.lock();
     result = Verify(publicKeyText, message, messageLength, signatureText);
     ClearExportSlots();
+    exportLock.unlock();
   }
   // After the unlock: its first call goes through the lazy binder, which saves
   // registers that may still hold limbs of secrets below this frame.

@@ -1,13 +1,16 @@
 #pragma once
 
-#include <mutex>  // std::lock_guard, and std::mutex outside Windows
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
 
 namespace velmora::platform {
 
-// A lock for std::lock_guard: constant-initialised, so a static one is ready
-// before any code runs, and it never allocates. On Windows a slim reader/writer
-// lock taken exclusively (its state is one pointer, zero when free); elsewhere
-// std::mutex. Not recursive.
+// A lock that is constant-initialised, so a static one is ready before any code
+// runs, and that never allocates. On Windows a slim reader/writer lock taken
+// exclusively (its state is one pointer, zero when free); elsewhere a pthread
+// mutex. Taken and released by hand: no std::mutex or std::lock_guard, whose
+// runtime support the Windows DLL does without. Not recursive.
 class ExclusiveLock {
  public:
   constexpr ExclusiveLock() = default;
@@ -21,7 +24,7 @@ class ExclusiveLock {
 #if defined(_WIN32)
   void* state_ = nullptr;  // an SRWLOCK: SRWLOCK_INIT is a null pointer
 #else
-  std::mutex mutex_;
+  pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
 #endif
 };
 

@@ -1,10 +1,7 @@
 #include "primitives/sha1_extensions.h"
 
+#include "primitives/cpu_features.h"
 #include "primitives/sha1_extensions_compress.h"
-
-#if VELMORA_SHA1_EXTENSIONS
-#include <cpuid.h>
-#endif
 
 namespace velmora {
 
@@ -12,25 +9,11 @@ namespace {
 
 bool forcePortable = false;
 
-#if VELMORA_SHA1_EXTENSIONS
-bool ProcessorHasShaExtensions() {
-  unsigned eax, ebx, ecx, edx;
-  if (__get_cpuid_max(0, nullptr) < 7) return false;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
-  const bool ssse3 = (ecx & bit_SSSE3) != 0;
-  const bool sse41 = (ecx & bit_SSE4_1) != 0;
-  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
-  const bool sha = (ebx & bit_SHA) != 0;
-  return ssse3 && sse41 && sha;
-}
-#endif
-
 }  // namespace
 
 bool Sha1ExtensionsAvailable() {
 #if VELMORA_SHA1_EXTENSIONS
-  static const bool available = ProcessorHasShaExtensions();
-  return available;
+  return CpuHas(kCpuShaNi | kCpuSsse3 | kCpuSse41);
 #else
   return false;
 #endif

@@ -16,7 +16,7 @@ namespace velmora {
 // processor has them; the portable compression stays the fallback.
 
 // True when this build can use the extensions and the processor reports SHA,
-// SSSE3 and SSE4.1 through CPUID. The processor is asked once per process.
+// SSSE3 and SSE4.1 (CpuFeatures).
 bool Sha1ExtensionsAvailable();
 
 #if VELMORA_SHA1_EXTENSIONS

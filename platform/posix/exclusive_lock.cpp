@@ -2,12 +2,13 @@
 
 namespace velmora::platform {
 
+// A default mutex neither fails to lock nor to unlock when used as documented.
 void ExclusiveLock::lock() {
-  mutex_.lock();
+  pthread_mutex_lock(&mutex_);
 }
 
 void ExclusiveLock::unlock() {
-  mutex_.unlock();
+  pthread_mutex_unlock(&mutex_);
 }
 
 }  // namespace velmora::platform
