@@ -6,8 +6,9 @@
 // Some branches are meant: they test a fact that is public by design, such as
 // the length of a key text or that a nonce candidate was out of range and is
 // thrown away. Declassify marks such a value as public, so the branch on it is
-// not reported. Outside valgrind it costs a few register moves; in builds
-// without valgrind's headers it is nothing.
+// not reported. Only the builds that run the check compile the requests in
+// (VELMORA_CONSTANT_TIME_CHECK); outside valgrind they cost a few register
+// moves, and in every other build they are nothing.
 #if defined(VELMORA_VALGRIND_CLIENT_REQUESTS)
 #include <valgrind/memcheck.h>
 #endif

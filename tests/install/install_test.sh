@@ -3,6 +3,8 @@
 #
 #   install_test.sh plain-build SOURCE WORK PREFIX   configure SOURCE with no test tools,
 #                                                    build, install into PREFIX
+#   install_test.sh demo-preset SOURCE WORK          the README's first command on a machine
+#                                                    with only a compiler, CMake and Ninja
 #   install_test.sh install BUILD PREFIX             install the build tree BUILD into PREFIX
 #   install_test.sh layout PREFIX SOURCE             the installed files, soname and RUNPATHs
 #   install_test.sh program PREFIX WORK              the installed programs, moved elsewhere
@@ -43,6 +45,25 @@ plain_build() {
   fi
   cmake --build "$work" --parallel 2
   install_tree "$work" "$prefix"
+}
+
+demo_preset() {
+  local source=$1 work=$2
+  fresh "$work"
+  # The demo preset into WORK instead of build-demo/, with every test and
+  # benchmark tool out of reach.
+  (cd "$source" && cmake --preset demo -B "$work" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_OpenSSL=ON -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Python=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON)
+  local setting
+  for setting in BUILD_TESTING:BOOL=OFF VELMORA_BUILD_BENCH:BOOL=OFF VELMORA_CONSTANT_TIME_CHECK:BOOL=OFF; do
+    grep -qx "$setting" "$work/CMakeCache.txt" || fail "demo preset's cache lacks $setting"
+  done
+  if grep -q VELMORA_VALGRIND_CLIENT_REQUESTS "$work/compile_commands.json"; then
+    fail "demo preset compiles valgrind's client requests into the library"
+  fi
+  cmake --build "$work" --target demo
 }
 
 install_tree() {
@@ -207,6 +228,7 @@ command=$1
 shift
 case $command in
   plain-build) plain_build "$@" ;;
+  demo-preset) demo_preset "$@" ;;
   install) install_tree "$@" ;;
   layout) layout "$@" ;;
   program) program "$@" ;;

@@ -1,63 +1,20 @@
-# Every configure preset a user can pick turns VELMORA_WERROR on, itself or
-# through a preset it inherits from: the project's own builds keep warnings as
-# errors while a plain configure does not.
-# Usage: cmake -DPRESETS=CMakePresets.json -P presets_werror.cmake
-file(READ ${PRESETS} json)
-string(JSON count LENGTH "${json}" configurePresets)
-math(EXPR last "${count} - 1")
-
-# werror_of(INDEX OUT): the VELMORA_WERROR value preset INDEX sets or inherits.
-function(werror_of index out)
-  string(JSON value ERROR_VARIABLE missing GET "${json}" configurePresets ${index}
-         cacheVariables VELMORA_WERROR)
-  if(NOT missing)
-    string(JSON type ERROR_VARIABLE not_object TYPE "${json}" configurePresets ${index}
-           cacheVariables VELMORA_WERROR)
-    if(type STREQUAL "OBJECT")
-      string(JSON value GET "${value}" value)
-    endif()
-    set(${out} "${value}" PARENT_SCOPE)
-    return()
-  endif()
-  string(JSON parents ERROR_VARIABLE none GET "${json}" configurePresets ${index} inherits)
-  if(none)
-    set(${out} "" PARENT_SCOPE)
-    return()
-  endif()
-  if(NOT parents MATCHES "^\\[")
-    set(parents "[\"${parents}\"]")
-  endif()
-  string(JSON parent_count LENGTH "${parents}")
-  math(EXPR parent_last "${parent_count} - 1")
-  foreach(p RANGE ${parent_last})
-    string(JSON parent GET "${parents}" ${p})
-    foreach(i RANGE ${last})
-      string(JSON name GET "${json}" configurePresets ${i} name)
-      if(name STREQUAL parent)
-        werror_of(${i} value)
-        if(NOT value STREQUAL "")
-          set(${out} "${value}" PARENT_SCOPE)
-          return()
-        endif()
-      endif()
-    endforeach()
-  endforeach()
-  set(${out} "" PARENT_SCOPE)
-endfunction()
-
+# Every configure preset a user can pick turns VELMORA_WERROR on (each inherits
+# it from the hidden "base"), as CMake itself resolves the presets: the
+# project's own builds keep warnings as errors while a plain configure does not.
+# Usage: cmake -DSOURCE_DIR=... -P presets_werror.cmake
+execute_process(COMMAND ${CMAKE_COMMAND} --list-presets=configure WORKING_DIRECTORY ${SOURCE_DIR}
+                OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "\n +\"[^\"]+\"" names "${listing}")
+list(TRANSFORM names REPLACE "[\n \"]" "")
 set(without "")
-foreach(i RANGE ${last})
-  string(JSON name GET "${json}" configurePresets ${i} name)
-  string(JSON hidden ERROR_VARIABLE visible GET "${json}" configurePresets ${i} hidden)
-  if(hidden STREQUAL "ON")
-    continue()
-  endif()
-  werror_of(${i} werror)
-  if(NOT werror)
+foreach(name IN LISTS names)
+  execute_process(COMMAND ${CMAKE_COMMAND} -N --preset ${name} WORKING_DIRECTORY ${SOURCE_DIR}
+                  OUTPUT_VARIABLE variables COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT variables MATCHES "\n +VELMORA_WERROR=\"ON\"\n")
     list(APPEND without ${name})
   endif()
 endforeach()
-if(without)
-  message(FATAL_ERROR "configure presets without VELMORA_WERROR ON: ${without}")
+if(without OR NOT names)
+  message(FATAL_ERROR "configure presets without VELMORA_WERROR ON: ${without} (of: ${names})")
 endif()
-message(STATUS "${count} configure presets, every visible one with VELMORA_WERROR ON")
+message(STATUS "every configure preset sets VELMORA_WERROR ON: ${names}")
