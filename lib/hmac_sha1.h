@@ -9,18 +9,37 @@ namespace velmora {
 // 16-byte fields.
 inline constexpr std::uint32_t kHmacSha1MaxMessage = 69;
 
-// HMAC-SHA1 (RFC 2104) with a 20-byte key, over one-shot SHA-1 of a fixed
-// buffer: the padded key block and the message are laid side by side.
+// A key's inner and outer padded blocks, each compressed once: what every HMAC
+// under that key starts from, so one key serves many messages at two SHA-1
+// blocks less per message.
+struct HmacSha1Key {
+  std::uint32_t inner[5];  // SHA-1 chaining value after key ^ ipad
+  std::uint32_t outer[5];  // after key ^ opad
+};
+
+// Scratch of the HMAC routines: a padded key block and the inner digest.
 struct HmacSha1Scratch {
-  std::uint8_t block[64 + kHmacSha1MaxMessage];
+  std::uint8_t block[64];
+  std::uint8_t innerDigest[20];
+  HmacSha1Key key;  // HmacSha1's own key states
 };
 
 // The Workspace's HmacSha1Scratch.
 extern HmacSha1Scratch& hmacSha1Scratch;
 
-// out := HMAC-SHA1(key, message[0..length-1]), length <= kHmacSha1MaxMessage.
-// out may be the key or overlap the message. Time depends on length only.
-// Uses and wipes hmacSha1Scratch.
+// state := the padded-key states of the 20-byte key. Constant time. Uses and
+// wipes hmacSha1Scratch.block.
+void HmacSha1SetKey(std::span<const std::uint8_t, 20> key, HmacSha1Key& state);
+
+// out := HMAC-SHA1 under the key of `state` of message[0..length-1]. out may
+// overlap the message. Time depends on length only. Uses and wipes
+// hmacSha1Scratch.innerDigest.
+void HmacSha1WithKey(const HmacSha1Key& state, const std::uint8_t* message, std::uint32_t length,
+                     std::span<std::uint8_t, 20> out);
+
+// out := HMAC-SHA1(key, message[0..length-1]) (RFC 2104) with a 20-byte key,
+// length <= kHmacSha1MaxMessage. out may be the key or overlap the message. Time
+// depends on length only. Uses and wipes hmacSha1Scratch.
 void HmacSha1(std::span<const std::uint8_t, 20> key, const std::uint8_t* message,
               std::uint32_t length, std::span<std::uint8_t, 20> out);
 

@@ -43,23 +43,28 @@ void DeriveNonce(const U128& d, std::span<const std::uint8_t, 20> digest,
 
   std::memset(s.value, 0x01, sizeof s.value);
   std::memset(s.key, 0x00, sizeof s.key);
+  HmacSha1SetKey(s.key, s.keyState);
+  // Every K serves the HMACs up to the next K, so its padded blocks are
+  // compressed once (HmacSha1SetKey) rather than in every HMAC.
   for (std::uint8_t separator = 0; separator < 2; ++separator) {
     std::memcpy(material, s.value, 20);
     material[20] = separator;
-    HmacSha1(s.key, material, sizeof s.seedMaterial, s.key);
-    HmacSha1(s.key, s.value, 20, s.value);
+    HmacSha1WithKey(s.keyState, material, sizeof s.seedMaterial, s.key);
+    HmacSha1SetKey(s.key, s.keyState);
+    HmacSha1WithKey(s.keyState, s.value, 20, s.value);
   }
 
   for (;;) {
     // qlen = 128 <= hlen = 160: one V gives T, and k is its leftmost 128 bits.
-    HmacSha1(s.key, s.value, 20, s.value);
+    HmacSha1WithKey(s.keyState, s.value, 20, s.value);
     FromBigEndian(s.value, k);
     const std::uint32_t inRange = ~U128ZeroMask(k) & U128LessMask(k, modularScratch.modulus);
     if (Declassify(inRange) != 0) break;
     std::memcpy(material, s.value, 20);
     material[20] = 0x00;
-    HmacSha1(s.key, material, 21, s.key);
-    HmacSha1(s.key, s.value, 20, s.value);
+    HmacSha1WithKey(s.keyState, material, 21, s.key);
+    HmacSha1SetKey(s.key, s.keyState);
+    HmacSha1WithKey(s.keyState, s.value, 20, s.value);
   }
   SecureWipe(s);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "lib/hmac_sha1.h"
 #include "lib/u128.h"
 
 namespace velmora {
@@ -10,6 +11,7 @@ namespace velmora {
 // State of the HMAC-SHA1 DRBG of RFC 6979 while it derives one nonce.
 struct NonceScratch {
   std::uint8_t key[20];    // K
+  HmacSha1Key keyState;    // K's padded blocks, compressed once per K
   std::uint8_t value[20];  // V
   // V || separator || int2octets(d) || bits2octets(digest) || extra: the input of
   // the two reseeding HMACs.

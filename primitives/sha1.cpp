@@ -163,12 +163,13 @@ void Compress(const std::uint8_t* block) {
   h[4] += e;
 }
 
-}  // namespace
-
-void Sha1Digest(std::uint8_t* output, std::uint32_t length, const void* input) {
+// The digest of `prefixLength` bytes already compressed into `start` (0 or 64),
+// followed by the `length` bytes at `input`.
+void Digest(const std::uint32_t start[5], std::uint32_t prefixLength, std::uint8_t* output,
+            std::uint32_t length, const void* input) {
   Sha1State& st = sha1State;
-  std::memcpy(st.chainingValue, kInitialHash, sizeof kInitialHash);
-  st.totalLength = length;
+  std::memcpy(st.chainingValue, start, sizeof st.chainingValue);
+  st.totalLength = prefixLength + length;
   st.remaining = length;
   st.tailPending = ~std::uint32_t{0};
   const std::uint8_t* position = static_cast<const std::uint8_t*>(input);
@@ -209,6 +210,33 @@ void Sha1Digest(std::uint8_t* output, std::uint32_t length, const void* input) {
 
   for (int i = 0; i < 5; ++i) StoreBigEndian(output + 4 * i, st.chainingValue[i]);
   SecureWipe(st);
+}
+
+}  // namespace
+
+void Sha1Digest(std::uint8_t* output, std::uint32_t length, const void* input) {
+  Digest(kInitialHash, 0, output, length, input);
+}
+
+void Sha1FirstBlock(const std::uint8_t* block, std::uint32_t chainingValue[5]) {
+  Sha1State& st = sha1State;
+  std::memcpy(st.chainingValue, kInitialHash, sizeof kInitialHash);
+#if VELMORA_SHA1_EXTENSIONS
+  if (Sha1UsesExtensions()) {
+    Sha1CompressWithExtensions(st.chainingValue, block, 1);
+  } else {
+    Compress(block);
+  }
+#else
+  Compress(block);
+#endif
+  std::memcpy(chainingValue, st.chainingValue, sizeof st.chainingValue);
+  SecureWipe(st);
+}
+
+void Sha1DigestAfterBlock(const std::uint32_t chainingValue[5], std::uint8_t* output,
+                          std::uint32_t length, const void* input) {
+  Digest(chainingValue, 64, output, length, input);
 }
 
 }  // namespace velmora

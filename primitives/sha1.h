@@ -24,4 +24,13 @@ extern Sha1State sha1State;
 // with the portable steps; both give the same digest and leave sha1State zero.
 void Sha1Digest(std::uint8_t* output, std::uint32_t length, const void* input);
 
+// For many digests of messages that share their first 64 bytes (HMAC's padded
+// keys): chainingValue := SHA-1's chaining value after the one block `block`
+// (64 bytes). Sha1DigestAfterBlock then gives the digest of that block followed
+// by `length` bytes at `input`, with Sha1Digest's rules for input and output.
+// Both use and wipe sha1State; time depends only on `length`.
+void Sha1FirstBlock(const std::uint8_t* block, std::uint32_t chainingValue[5]);
+void Sha1DigestAfterBlock(const std::uint32_t chainingValue[5], std::uint8_t* output,
+                          std::uint32_t length, const void* input);
+
 }  // namespace velmora

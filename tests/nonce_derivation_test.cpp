@@ -14,6 +14,7 @@
 #include "lib/curve.h"
 #include "lib/domain_parameters.h"
 #include "lib/hmac_sha1.h"
+#include "primitives/sha1_extensions.h"
 #include "tests/bignum_reference.h"
 #include "tests/workspace_scratch.h"
 
@@ -149,6 +150,33 @@ TEST(HmacSha1, MatchesOpenSslForEveryLengthAndAliasing) {
            std::span<std::uint8_t, 20>(m.data(), 20));
   EXPECT_EQ(Bytes(m.begin(), m.begin() + 20),
             OpenSslHmac(key, Bytes(message.begin(), message.begin() + 20)));
+}
+
+// One key's padded-block states serve many messages, on both SHA-1
+// compressions; the states must not change on the way, and the output may
+// overwrite the message.
+TEST(HmacSha1, OneKeyStateServesEveryMessage) {
+  Bytes key(20), message(200);
+  for (auto& byte : key) byte = static_cast<std::uint8_t>(test::Rng()());
+  for (auto& byte : message) byte = static_cast<std::uint8_t>(test::Rng()());
+  for (const bool portable : {true, false}) {
+    Sha1ForcePortable(portable);
+    HmacSha1Key state;
+    HmacSha1SetKey(std::span<const std::uint8_t, 20>(key.data(), 20), state);
+    for (std::uint32_t length = 0; length <= message.size(); ++length) {
+      std::array<std::uint8_t, 20> out{};
+      HmacSha1WithKey(state, message.data(), length, out);
+      ASSERT_EQ(Bytes(out.begin(), out.end()),
+                OpenSslHmac(key, Bytes(message.begin(), message.begin() + length)))
+          << "length " << length << (portable ? ", portable SHA-1" : "");
+    }
+    Bytes m = message;
+    HmacSha1WithKey(state, m.data(), 21, std::span<std::uint8_t, 20>(m.data(), 20));
+    EXPECT_EQ(Bytes(m.begin(), m.begin() + 20),
+              OpenSslHmac(key, Bytes(message.begin(), message.begin() + 21)));
+  }
+  Sha1ForcePortable(false);
+  EXPECT_TRUE(test::ScratchIsClear());
 }
 
 }  // namespace

@@ -99,6 +99,23 @@ TEST_P(Sha1DigestTest, MatchesOpenSslForEveryLengthUpTo1100) {
   }
 }
 
+// One chaining value after a first block serves many continuations, as HMAC's
+// padded keys do: each must be SHA-1 of the block and the continuation, and the
+// chaining value must not change on the way.
+TEST_P(Sha1DigestTest, ContinuesFromAFirstBlockForEveryLengthUpTo300) {
+  std::mt19937_64 random(TestSeed());
+  const auto buffer = RandomBytes(random, 64 + 300);
+  std::uint32_t chaining[5];
+  Sha1FirstBlock(buffer.data(), chaining);
+  EXPECT_TRUE(StateIsZero());
+  for (std::uint32_t length = 0; length <= 300; ++length) {
+    Digest digest;
+    Sha1DigestAfterBlock(chaining, digest.data(), length, buffer.data() + 64);
+    ASSERT_EQ(digest, OpenSslSha1(buffer.data(), 64 + length)) << "length " << length;
+  }
+  EXPECT_TRUE(StateIsZero());
+}
+
 TEST_P(Sha1DigestTest, EmptyMessageNeverTouchesInput) {
   const Digest empty = {0xda, 0x39, 0xa3, 0xee, 0x5e, 0x6b, 0x4b, 0x0d, 0x32, 0x55,
                         0xbf, 0xef, 0x95, 0x60, 0x18, 0x90, 0xaf, 0xd8, 0x07, 0x09};
