@@ -2,13 +2,13 @@
 
 #include "lib/base64.h"
 #include "lib/domain_parameters.h"
+#include "lib/export_epilogue.h"
 #include "lib/export_lock.h"
 #include "lib/export_slots.h"
 #include "lib/fixed_base_multiply.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/nonce_derivation.h"
 #include "lib/random_pool.h"
-#include "lib/stack_scrub.h"
 #include "lib/u128_constant_time.h"
 #include "lib/velmora.h"
 #include "primitives/declassify.h"
@@ -19,9 +19,11 @@ using namespace velmora;
 
 namespace {
 
-// The signing itself; every way out of it leads through the wipe in ECDSA_Sign.
-std::int32_t Sign(const char* privateKeyText, const void* message, std::uint32_t messageLength,
-                  char* signatureText) {
+// The signing itself, under the lock; every way out of it leads through
+// LeaveExport. Not inlined: its frames lie below the export's, where the scrub
+// reaches.
+__attribute__((noinline)) std::int32_t Sign(const char* privateKeyText, const void* message,
+                                            std::uint32_t messageLength, char* signatureText) {
   ExportSlots& w = exportSlots;
   if (StringLength(privateKeyText) != 24) return 0;
   // The decoder may write 18 bytes before its count says the text is not a key.
@@ -68,15 +70,6 @@ extern "C" std::int32_t VELMORA_CALL ECDSA_Sign(const char* privateKeyText, cons
       (message == nullptr && messageLength != 0)) {
     return 0;
   }
-  std::int32_t result;
-  {
-    exportLock.lock();
-    result = Sign(privateKeyText, message, messageLength, signatureText);
-    ClearExportSlots();
-    exportLock.unlock();
-  }
-  // After the unlock: its first call goes through the lazy binder, which saves
-  // registers that may still hold limbs of secrets below this frame.
-  ScrubStack();
-  return result;
+  LockExports();
+  return LeaveExport(Sign(privateKeyText, message, messageLength, signatureText));
 }

@@ -3,11 +3,11 @@
 #include "lib/base64.h"
 #include "lib/curve.h"
 #include "lib/domain_parameters.h"
+#include "lib/export_epilogue.h"
 #include "lib/export_lock.h"
 #include "lib/export_slots.h"
 #include "lib/joint_multiply.h"
 #include "lib/modular_arithmetic.h"
-#include "lib/stack_scrub.h"
 #include "lib/velmora.h"
 #include "primitives/sha1.h"
 #include "primitives/string_length.h"
@@ -16,10 +16,12 @@ using namespace velmora;
 
 namespace {
 
-// The checks and the computation; every way out leads through the wipe in
-// ECDSA_Verify. Nothing here is secret: it all runs in variable time.
-std::int32_t Verify(const char* publicKeyText, const void* message, std::uint32_t messageLength,
-                    const char* signatureText) {
+// The checks and the computation, under the lock; every way out leads through
+// LeaveExport. Nothing here is secret: it all runs in variable time. Not
+// inlined, like Sign.
+__attribute__((noinline)) std::int32_t Verify(const char* publicKeyText, const void* message,
+                                              std::uint32_t messageLength,
+                                              const char* signatureText) {
   ExportSlots& w = exportSlots;
   const DomainParameters& curve = kDomainParameters;
   if (StringLength(publicKeyText) != 44 || StringLength(signatureText) != 44) return 0;
@@ -71,15 +73,6 @@ extern "C" std::int32_t VELMORA_CALL ECDSA_Verify(const char* publicKeyText, con
       (message == nullptr && messageLength != 0)) {
     return 0;
   }
-  std::int32_t result;
-  {
-    exportLock.lock();
-    result = Verify(publicKeyText, message, messageLength, signatureText);
-    ClearExportSlots();
-    exportLock.unlock();
-  }
-  // After the unlock: its first call goes through the lazy binder, which saves
-  // registers that may still hold limbs of secrets below this frame.
-  ScrubStack();
-  return result;
+  LockExports();
+  return LeaveExport(Verify(publicKeyText, message, messageLength, signatureText));
 }

@@ -3,9 +3,12 @@
  * Keys and signatures cross this interface only as NUL-terminated base64 text of
  * fixed length: a private key is 24 characters, a public key and a signature 44
  * each. Every call returns 1 for success (for ECDSA_Verify: the signature is
- * valid) and 0 otherwise. Calls are serialised inside the library: any thread may
- * call at any time, one call runs at a time. A null pointer (other than `message`
- * with messageLength 0) makes a call return 0 without touching anything. */
+ * valid) and 0 otherwise. Calls from several threads are serialised inside the
+ * library: one call runs at a time, and a process may fork while another of its
+ * threads is inside a call. The calls are not async-signal-safe: a signal handler
+ * that calls one while its own thread is inside a call deadlocks. A null pointer
+ * (other than `message` with messageLength 0) makes a call return 0 without
+ * touching anything. */
 #ifndef VELMORA_H
 #define VELMORA_H
 

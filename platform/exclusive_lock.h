@@ -28,4 +28,11 @@ class ExclusiveLock {
 #endif
 };
 
+// Makes fork() wait until `lock` is free and take it, then free it in the
+// parent and in the child, whose only thread is the one that forked: a child
+// never starts with the lock held by a thread it does not have. Registered with
+// the system on the first call, for that call's lock (one lock per process);
+// later calls cost one atomic load. Windows has no fork: nothing to do there.
+void FreeAcrossFork(ExclusiveLock& lock);
+
 }  // namespace velmora::platform

@@ -1,6 +1,7 @@
-// What the exports leave behind in memory: after ECDSA_Keygen and ECDSA_Sign,
-// no 32-bit limb of the private key d, of the nonce k or of its inverse may be
-// left in the stack the exports used or in libvelmora.so's writable data. k is
+// What the exports leave behind: after ECDSA_Keygen and ECDSA_Sign, no 32-bit
+// limb of the private key d, of the nonce k or of its inverse may be left in the
+// registers the caller does not expect preserved, in the stack the exports used
+// or in libvelmora.so's writable data. k is
 // recovered from the signature with the known key, k = s^-1 (e + d r) mod n, so
 // the test holds however signing comes by k.
 //
@@ -16,11 +17,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "lib/velmora.h"
 #include "tests/bignum.h"
 #include "tests/bignum_reference.h"
+#include "tests/register_capture.h"
 
 namespace velmora::test {
 namespace {
@@ -34,6 +37,49 @@ struct Region {
   std::uintptr_t start = 0;
   std::vector<std::uint8_t> bytes;
 };
+
+// Values the caller keeps in the callee-saved registers across each call.
+constexpr std::uint64_t kCalleeSaved[6] = {0x5b5b5b5b00000001, 0x5b5b5b5b00000002,
+                                           0x5b5b5b5b00000003, 0x5b5b5b5b00000004,
+                                           0x5b5b5b5b00000005, 0x5b5b5b5b00000006};
+
+// Calls `function` and keeps its registers as they were when it returned. The
+// callee-saved ones must hold the caller's values again.
+std::int32_t CallAndKeepRegisters(const void* function, const std::uint64_t (&arguments)[4],
+                                  Region& registers) {
+  registers.name = "registers";
+#if VELMORA_REGISTER_CAPTURE
+  RegisterCapture capture{};
+  std::memcpy(capture.calleeSavedIn, kCalleeSaved, sizeof kCalleeSaved);
+  const std::int32_t result = CallCapturingRegisters(function, arguments, capture);
+  static const char* const kCalleeSavedNames[6] = {"rbx", "rbp", "r12", "r13", "r14", "r15"};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(capture.calleeSavedOut[i], kCalleeSaved[i])
+        << kCalleeSavedNames[i] << " not preserved";
+  }
+  // One register after another, each named in findings by its offset.
+  const auto add = [&registers](const void* bytes, std::size_t size) {
+    const auto* b = static_cast<const std::uint8_t*>(bytes);
+    registers.bytes.insert(registers.bytes.end(), b, b + size);
+  };
+  add(&capture.result, sizeof capture.result);
+  add(capture.scratch, sizeof capture.scratch);
+  add(capture.vectors, sizeof capture.vectors);
+  return result;
+#else
+  using Function = std::int32_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t);
+  return reinterpret_cast<Function>(function)(arguments[0], arguments[1], arguments[2],
+                                              arguments[3]);
+#endif
+}
+
+// Which register a finding's offset in the "registers" region lies in.
+std::string RegisterAt(std::size_t offset) {
+  if (offset < 8) return "rax";
+  if (offset < 72) return kScratchNames[(offset - 8) / 8];
+  const std::size_t vector = (offset - 72) / 32;
+  return ((offset - 72) % 32 < 16 ? "xmm" : "upper half of ymm") + std::to_string(vector);
+}
 
 // Zeroes the stack its callers' callees will use, so what is found there later
 // was written by them.
@@ -110,7 +156,8 @@ std::vector<std::string> Findings(const std::vector<Region>& regions,
         for (std::size_t at = 0; at + 4 <= region.bytes.size(); ++at) {
           if (std::memcmp(region.bytes.data() + at, pattern, 4) != 0) continue;
           findings.push_back("limb " + std::to_string(limb) + " of " + secret.name + " in " +
-                             region.name + " at offset " + std::to_string(at) + " of " +
+                             (region.name == "registers" ? RegisterAt(at) : region.name) +
+                             " at offset " + std::to_string(at) + " of " +
                              std::to_string(region.bytes.size()));
         }
       }
@@ -179,10 +226,20 @@ Bn RecoverNonce(const BIGNUM* d, const std::string& message, const char* signatu
   return k;
 }
 
+template <typename T>
+std::uint64_t Argument(T value) {
+  if constexpr (std::is_pointer_v<T>) {
+    return reinterpret_cast<std::uint64_t>(value);
+  } else {
+    return static_cast<std::uint64_t>(value);
+  }
+}
+
 struct KeygenCall {
   char publicKey[VELMORA_PUBLIC_KEY_BUFFER];
   char privateKey[VELMORA_PRIVATE_KEY_BUFFER];
   std::int32_t result;
+  Region registers;
 };
 
 struct SignCall {
@@ -190,6 +247,7 @@ struct SignCall {
   const std::string* message;
   char signature[VELMORA_SIGNATURE_BUFFER];
   std::int32_t result;
+  Region registers;
 };
 
 // A routine that does leave a secret on its stack, to show the search finds it.
@@ -215,6 +273,58 @@ TEST(SecretResidue, SearchFindsALimbLeftOnTheStack) {
   EXPECT_FALSE(Findings({stack}, secrets).empty());
 }
 
+#if VELMORA_REGISTER_CAPTURE
+// A function that returns with a secret in a vector register and in r10.
+__attribute__((noinline)) std::int32_t LeaveInRegisters(const std::uint8_t* secret) {
+  __asm__ volatile("movdqu (%0), %%xmm5\n\tmovq 8(%0), %%r10"
+                   :
+                   : "r"(secret)
+                   : "xmm5", "r10", "memory");
+  return 1;
+}
+
+TEST(SecretResidue, SearchFindsALimbLeftInARegister) {
+  const Bn secret = ToBn(RandomBelow(TheCurve().n.get()));
+  BN_add_word(secret.get(), 1);
+  std::uint8_t bytes[16];
+  BN_bn2lebinpad(secret.get(), bytes, sizeof bytes);
+  Region registers;
+  ASSERT_EQ(CallAndKeepRegisters(reinterpret_cast<const void*>(&LeaveInRegisters),
+                                 {Argument(&bytes[0]), 0, 0, 0}, registers),
+            1);
+  std::vector<Secret> secrets;
+  secrets.push_back({"the planted secret", Bn(BN_dup(secret.get()))});
+  const std::vector<std::string> findings = Findings({registers}, secrets);
+  const auto found = [&findings](const std::string& where) {
+    for (const std::string& f : findings) {
+      if (f.find(" in " + where + " ") != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(found("xmm5"));
+  EXPECT_TRUE(found("r10"));
+}
+
+// Verification holds no secret, but it leaves through the same epilogue: the
+// registers the caller keeps must survive it as they survive the others.
+TEST(SecretResidue, VerifyPreservesTheCallersRegisters) {
+  char publicKey[VELMORA_PUBLIC_KEY_BUFFER], privateKey[VELMORA_PRIVATE_KEY_BUFFER];
+  char signature[VELMORA_SIGNATURE_BUFFER];
+  ASSERT_EQ(ECDSA_Keygen(publicKey, privateKey), 1);
+  ASSERT_EQ(ECDSA_Sign(privateKey, "m", 1, signature), 1);
+  Region registers;
+  EXPECT_EQ(CallAndKeepRegisters(
+                reinterpret_cast<const void*>(&ECDSA_Verify),
+                {Argument(&publicKey[0]), Argument("m"), 1, Argument(&signature[0])}, registers),
+            1);
+}
+#else
+TEST(SecretResidue, RegistersAreSearched) {
+  GTEST_SKIP() << "not run here: the registers are read on x86-64 System V only; the stack and "
+                  "the library's data are still searched";
+}
+#endif
+
 TEST(SecretResidue, KeygenAndSignLeaveNoLimbOfTheKeyOrNonce) {
   const std::string messages[] = {"", "Pay Bob 10 coins.", std::string(1000, 'x')};
   for (int round = 0; round < 4; ++round) {
@@ -223,12 +333,15 @@ TEST(SecretResidue, KeygenAndSignLeaveNoLimbOfTheKeyOrNonce) {
     RunDeep(
         [](void* context) {
           auto* c = static_cast<KeygenCall*>(context);
-          c->result = ECDSA_Keygen(c->publicKey, c->privateKey);
+          c->result = CallAndKeepRegisters(reinterpret_cast<const void*>(&ECDSA_Keygen),
+                                           {Argument(c->publicKey), Argument(c->privateKey), 0, 0},
+                                           c->registers);
         },
         &keygen, stack);
     ASSERT_EQ(keygen.result, 1);
     std::vector<Region> regions = LibraryData();
     ASSERT_FALSE(regions.empty()) << "libvelmora.so's data not found";
+    regions.push_back(std::move(keygen.registers));
     regions.push_back(std::move(stack));
     const Bn d = Integer(keygen.privateKey, 0);
     std::vector<Secret> secrets;
@@ -239,17 +352,20 @@ TEST(SecretResidue, KeygenAndSignLeaveNoLimbOfTheKeyOrNonce) {
     std::printf("ECDSA_Keygen used %zu bytes of stack\n", StackUsed(regions.back()));
 
     for (const std::string& message : messages) {
-      SignCall sign{keygen.privateKey, &message, {}, 0};
+      SignCall sign{keygen.privateKey, &message, {}, 0, {}};
       Region signStack;
       RunDeep(
           [](void* context) {
             auto* c = static_cast<SignCall*>(context);
-            c->result = ECDSA_Sign(c->privateKey, c->message->data(),
-                                   static_cast<std::uint32_t>(c->message->size()), c->signature);
+            c->result = CallAndKeepRegisters(reinterpret_cast<const void*>(&ECDSA_Sign),
+                                             {Argument(c->privateKey), Argument(c->message->data()),
+                                              Argument(c->message->size()), Argument(c->signature)},
+                                             c->registers);
           },
           &sign, signStack);
       ASSERT_EQ(sign.result, 1);
       std::vector<Region> signRegions = LibraryData();
+      signRegions.push_back(std::move(sign.registers));
       signRegions.push_back(std::move(signStack));
       const Bn k = RecoverNonce(d.get(), message, sign.signature);
       std::vector<Secret> signSecrets;

@@ -25,3 +25,9 @@ void ExclusiveLock::unlock() {
 }
 
 }  // namespace velmora::platform
+
+namespace velmora::platform {
+
+void FreeAcrossFork(ExclusiveLock&) {}
+
+}  // namespace velmora::platform

@@ -1,0 +1,39 @@
+// Calls a function of up to four pointer-sized arguments with chosen values in
+// the registers the callee must preserve, and records every register right after
+// it returns, before the host's own code can touch one. x86-64 System V only
+// (VELMORA_REGISTER_CAPTURE is 0 elsewhere).
+#pragma once
+
+#include <cstdint>
+
+#if defined(__x86_64__) && !defined(_WIN64)
+#define VELMORA_REGISTER_CAPTURE 1
+#else
+#define VELMORA_REGISTER_CAPTURE 0
+#endif
+
+namespace velmora::test {
+
+// The order of the fields is the assembly's: do not reorder.
+struct RegisterCapture {
+  std::uint64_t function;
+  std::uint64_t arguments[4];       // rdi, rsi, rdx, rcx
+  std::uint64_t calleeSavedIn[6];   // rbx, rbp, r12, r13, r14, r15 at the call
+  std::uint64_t result;             // rax after the return
+  std::uint64_t scratch[8];         // rcx, rdx, rsi, rdi, r8, r9, r10, r11 after it
+  std::uint64_t calleeSavedOut[6];  // rbx, rbp, r12, r13, r14, r15 after it
+  std::uint64_t readUpperHalves;    // nonzero: record ymm's upper halves too (AVX)
+  std::uint64_t padding;
+  std::uint8_t vectors[16][32];  // xmm0-15, and with AVX the upper halves of ymm0-15
+};
+
+inline const char* const kScratchNames[8] = {"rcx", "rdx", "rsi", "rdi", "r8", "r9", "r10", "r11"};
+
+#if VELMORA_REGISTER_CAPTURE
+// Calls `function` with `arguments` and fills `capture`. Not re-entrant: one
+// call at a time in the process. Returns the function's 32-bit result.
+std::int32_t CallCapturingRegisters(const void* function, const std::uint64_t (&arguments)[4],
+                                    RegisterCapture& capture);
+#endif
+
+}  // namespace velmora::test
