@@ -25,8 +25,8 @@ extern NonceScratch& nonceScratch;
 // with HMAC-SHA1 as the DRBG, q = n (qlen = 128) and `extra` as the additional
 // data k' of section 3.6: candidates in order, the first in 1..n-1. d must be
 // in 1..n-1 and n the active modulus. Constant time in d, extra and k (a
-// rejected candidate, about one in 2^127, costs one more round). Uses and
-// wipes nonceScratch and hmacSha1Scratch.
+// rejected candidate, with probability (2^128 - n)/2^128, about 2^-64.4, costs
+// one more round). Uses and wipes nonceScratch and hmacSha1Scratch.
 void DeriveNonce(const U128& d, std::span<const std::uint8_t, 20> digest,
                  std::span<const std::uint8_t, 16> extra, U128& k);
 

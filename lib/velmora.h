@@ -39,7 +39,14 @@
 /* The curve y^2 = x^3 + a*x + b over GF(p), with base point G = (gx, gy) of prime
  * order n: for hosts that check keys and signatures with another ECDSA tool. Each
  * value is 32 lower-case hex digits, most significant first (inside key and
- * signature texts the same integers are little-endian). */
+ * signature texts the same integers are little-endian).
+ *
+ * The digest rule differs from standard ECDSA's: e is the whole 160-bit SHA-1
+ * digest of the message, read big-endian and reduced mod n, where a standard
+ * verifier keeps only the digest's leftmost 128 bits, and so rejects every
+ * signature made here. To verify with a standard tool, compute
+ * e = SHA-1(message) mod n yourself and pass e, as 16 big-endian bytes, as the
+ * "digest" (python-ecdsa: VerifyingKey.verify_digest). */
 #define VELMORA_CURVE_P "ffffffffffffffff0000000000000017"
 #define VELMORA_CURVE_A "ffffffffffffffff0000000000000014"
 #define VELMORA_CURVE_B "64dce90633842dfe1122203ddc8cd375"

@@ -5,7 +5,11 @@ Usage: ecdsa_oracle.py IN OUT SEED
 IN holds one line per signature the library made:
     PRIVATE_KEY PUBLIC_KEY MESSAGE_HEX SIGNATURE      ("-" for the empty message)
 Each public key must be d*G for its private key d, and each signature must verify
-here with e = SHA-1(message) read big-endian, reduced mod n.
+here with e = SHA-1(message) read big-endian, reduced mod n: through the
+low-level Public_key.verifies, and the way lib/velmora.h tells a host with a
+standard tool to check, VerifyingKey.verify_digest given e as the 16-byte
+digest; and the standard verify over the message with SHA-1 (which keeps only
+the digest's leftmost 128 bits) must reject it, as the header warns.
 
 OUT receives lines for the library to check:
     EXPECTED PUBLIC_KEY MESSAGE_HEX SIGNATURE
@@ -19,7 +23,7 @@ import hashlib
 import random
 import sys
 
-from ecdsa import ecdsa, ellipticcurve
+from ecdsa import BadSignatureError, VerifyingKey, curves, ecdsa, ellipticcurve
 
 # The curve of docs/curve.md, typed in from there.
 P = 0xFFFFFFFFFFFFFFFF0000000000000017
@@ -31,6 +35,10 @@ GY = 0x0BA27EED68667D545A0E12B65807BA4E
 
 CURVE = ellipticcurve.CurveFp(P, A, B, 1)
 G = ellipticcurve.Point(CURVE, GX, GY, N)
+# The same curve for python-ecdsa's high-level keys, as a standard tool takes it.
+NAMED_CURVE = curves.Curve(
+    "velmora", CURVE, ellipticcurve.PointJacobi(CURVE, GX, GY, 1, N, generator=True), (1, 3, 9999, 1)
+)
 
 
 def decode_integers(text, count):
@@ -71,6 +79,19 @@ def main():
         if not public.verifies(digest_scalar(message), ecdsa.Signature(r, s)):
             print("library signature rejected:", line.strip())
             failures += 1
+        verifying_key = VerifyingKey.from_public_point(ellipticcurve.Point(CURVE, x, y, N), NAMED_CURVE)
+        raw_signature = r.to_bytes(16, "big") + s.to_bytes(16, "big")
+        try:
+            verifying_key.verify_digest(raw_signature, digest_scalar(message).to_bytes(16, "big"))
+        except BadSignatureError:
+            print("library signature rejected by verify_digest with e = digest mod n:", line.strip())
+            failures += 1
+        try:
+            verifying_key.verify(raw_signature, message, hashfunc=hashlib.sha1)
+            print("library signature accepted by the standard SHA-1 verify:", line.strip())
+            failures += 1
+        except BadSignatureError:
+            pass
 
         # Our signatures, with the library's key and with a key of our own.
         own_d = rng.randrange(1, N)
