@@ -1,14 +1,16 @@
-// The programs against what a careless user, a full disk or an attacker hands
-// them: full output devices, FIFOs, huge and special files, a closed standard
-// input, keys others can read, whitespace around texts, links where keygen
-// writes. Each case runs in a fresh folder that holds the key pair alice.key
-// and alice.pub, a message and its signature; a shell runs the case's command
-// (so it can redirect, link and limit) and then its check.
+// The programs end to end: what a user types (every command and option of
+// velmora, help, key ids, files of the wrong kind, bare texts), and what a
+// careless user, a full disk or an attacker hands them: full output devices,
+// FIFOs, huge and special files, a closed standard input, keys others can use,
+// whitespace around texts, links where keygen and sign write. Each case runs in
+// a fresh folder set up by kSetUp; a shell runs the case's command (so it can
+// redirect, link and limit) and then its check.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "tests/child_process.h"
@@ -28,16 +30,248 @@ struct Case {
   const char* out;             // the whole standard output; null: not checked
   const char* err;             // what the one line on standard error holds; "": nothing at all
   const char* check = "true";  // a shell command that must then succeed
+  const char* outHas = "";     // what standard output must contain
 };
+
+// The folder every case starts in: alice's key pair made by keygen, a message
+// signed by alice (message.sig, and the same file as `signature`), copies of
+// the pair, and bob's pair, fixed so that its key id is known here.
+#define BOB_KEY_ID "705BB55DB8E6C00C"
+constexpr const char* kSetUp =
+    "$V keygen alice && cp alice.key saved.key && cp alice.pub saved.pub && "
+    "printf 'velmora private key " BOB_KEY_ID
+    "\\n0zBmuFIlwkxFWEUbWVnEZQ==\\n' >bob.key && "
+    "chmod 600 bob.key && "
+    "printf 'velmora public key " BOB_KEY_ID
+    "\\ncJjJJkCYtJxdCKa9gJJGecujkujnQvJGI1m+As7Pwt8=\\n' >bob.pub && "
+    "printf 'Pay Bob 10 coins.\\n' >message && $V sign alice.key message && "
+    "cp message.sig signature";
+
+// In `out`, `err` and `outHas`, {alice} stands for the key id of alice.pub.
+#define ALICE "{alice}"
 
 // A failed keygen leaves no file behind: neither the pair it was making nor a
 // temporary one.
-#define ONLY_THE_SET_UP_FILES \
-  "[ \"$(ls -A | tr '\\n' ' ')\" = 'alice.key alice.pub message saved.key saved.pub signature ' ]"
+#define ONLY_THE_SET_UP_FILES                                                                 \
+  "[ \"$(ls -A | tr '\\n' ' ')\" = 'alice.key alice.pub bob.key bob.pub message message.sig " \
+  "saved.key saved.pub signature ' ]"
+
+// The first 16 hex digits of SHA-1 of the text on line 2 of a key file, as
+// sha1sum computes them: the key id, from an independent SHA-1.
+#define KEY_ID_OF(file) "$(printf %s \"$(sed -n 2p " file ")\" | sha1sum | cut -c1-16 | tr a-f A-F)"
+
+// A usage error: exit 2, nothing on standard output, one line naming it.
+#define USAGE_ERROR(name, command, says) \
+  { name, command, 2, "", says }
+
+// A private key whose group or others have any permission is refused, with the
+// fix; one its owner alone can use is taken.
+#define MODE_REFUSED(mode)                                                                         \
+  {                                                                                                \
+    "PrivateKeyMode" mode "Refused", "chmod " mode " alice.key && $V sign alice.key message -o -", \
+        2, "",                                                                                     \
+        "velmora: alice.key is open to other users; a private key must be accessible to its "      \
+        "owner alone: chmod 600 alice.key"                                                         \
+  }
+#define MODE_TAKEN(mode)                                                                         \
+  {                                                                                              \
+    "PrivateKeyMode" mode "Taken", "chmod " mode " alice.key && $V sign alice.key message -o -", \
+        0, nullptr, "", "true", "velmora signature " ALICE "\n"                                  \
+  }
 
 const Case kCases[] = {
+    // Help: the overview and each command.
+    {"Help", "$V --help", 0, nullptr, "", "true", "usage: velmora COMMAND"},
+    {"HelpSaysWhatItIsFor", "$V --help", 0, nullptr, "", "true",
+     "Its strength is about 64-bit security"},
+    {"KeygenHelp", "$V keygen --help", 0, nullptr, "", "true", "usage: velmora keygen"},
+    {"SignHelp", "$V sign --help", 0, nullptr, "", "true", "usage: velmora sign"},
+    {"VerifyHelp", "$V verify --help", 0, nullptr, "", "true", "usage: velmora verify"},
+    {"CurveHelp", "$V curve --help", 0, nullptr, "", "true", "usage: velmora curve"},
+    {"Version", "$V --version", 0, "velmora 1.1.0\n", ""},
+    {"Curve", "$V curve", 0,
+     "p = 0xffffffffffffffff0000000000000017\n"
+     "a = 0xffffffffffffffff0000000000000014\n"
+     "b = 0x64dce90633842dfe1122203ddc8cd375\n"
+     "n = 0xffffffffffffffff3c348eabddc0ec4d\n"
+     "gx = 0x35bc487850a099c25c76188f87626b1b\n"
+     "gy = 0x0ba27eed68667d545a0e12b65807ba4e\n",
+     ""},
+
+    // keygen: two files, each a first line naming what it holds and the key id
+    // (SHA-1 of the public key text), then the text.
+    {"KeygenWritesNamedFilesWithTheKeyId", "$V keygen carol", 0, "", "",
+     "[ $(wc -l <carol.key) = 2 ] && [ $(wc -l <carol.pub) = 2 ] && "
+     "[ \"$(sed -n 1p carol.key)\" = \"velmora private key " KEY_ID_OF(
+         "carol.pub") "\" ] && "
+                      "[ \"$(sed -n 1p carol.pub)\" = \"velmora public key " KEY_ID_OF(
+                          "carol.pub") "\" ] && "
+                                       "sed -n 2p carol.key | grep -Eqx '[A-Za-z0-9+/]{22}==' && "
+                                       "sed -n 2p carol.pub | grep -Eqx '[A-Za-z0-9+/]{43}=' && "
+                                       "[ $(stat -c %a carol.key) = 600 ]"},
+    {"KeygenNameWithDotKey", "$V keygen carol.key", 0, "", "",
+     "[ -s carol.key ] && [ -s carol.pub ] && [ ! -e carol.key.key ] && [ ! -e carol.key.pub ]"},
+    {"KeygenRefusesToReplaceWithoutForce", "$V keygen alice", 2, "",
+     "velmora: alice.key exists; use --force to replace it",
+     "cmp alice.key saved.key && cmp alice.pub saved.pub"},
+    {"KeygenPrivateKeyAloneStillBlocks", "rm alice.pub && $V keygen alice", 2, "",
+     "velmora: alice.key exists; use --force to replace it",
+     "[ ! -e alice.pub ] && cmp alice.key saved.key"},
+    {"KeygenForceReplacesTheKeyAndItsMode", "chmod 644 alice.key && $V keygen alice --force", 0, "",
+     "", "! cmp -s alice.key saved.key && [ $(stat -c %a alice.key) = 600 ]"},
+
+    // sign writes FILE.sig, never over an existing file without --force; -o
+    // sends it elsewhere, "-o -" to standard output.
+    {"SignWritesFileDotSig", "rm message.sig && $V sign alice.key message", 0, "", "",
+     "[ \"$(sed -n 1p message.sig)\" = \"velmora signature " KEY_ID_OF(
+         "alice.pub") "\" ] && "
+                      "sed -n 2p message.sig | grep -Eqx '[A-Za-z0-9+/]{43}=' && [ $(wc -l "
+                      "<message.sig) = 2 ] && "
+                      "[ \"$($V verify alice.pub message)\" = valid ]"},
+    {"SignRefusesToReplaceASignature", "$V sign alice.key message", 2, "",
+     "velmora: message.sig exists; use --force to replace it", "cmp message.sig signature"},
+    {"SignForceReplacesASignature", "$V sign alice.key message --force", 0, "", "",
+     "! cmp -s message.sig signature && [ \"$($V verify alice.pub message)\" = valid ]"},
+    {"SignOutputPath", "$V sign alice.key message -o elsewhere.sig", 0, "", "",
+     "cmp -s message.sig signature && $V verify alice.pub elsewhere.sig message"},
+    {"SignOutputToStandardOutput", "$V sign alice.key message -o -", 0, nullptr, "",
+     "cmp message.sig signature", "velmora signature " ALICE "\n"},
+    {"SignOutputWithoutName", "$V sign alice.key message -o", 2, "",
+     "velmora: -o needs a file name, or \"-\" for standard output"},
+    {"SignOutputRefusesToReplace", "$V sign alice.key message -o alice.pub", 2, "",
+     "velmora: alice.pub exists; use --force to replace it", "cmp alice.pub saved.pub"},
+    {"SignStandardInputToStandardOutput",
+     "$V sign alice.key - <message >again && $V verify alice.pub again - <message", 0, "valid\n",
+     "", "[ ! -e -.sig ]"},
+    {"SignStandardInputToAFile",
+     "$V sign alice.key - -o again <message && $V verify alice.pub again message", 0, "valid\n",
+     ""},
+    {"SignWithoutFileReadsNoStandardInput", "timeout 20 $V sign alice.key <message", 2, "",
+     "velmora: sign takes KEY and FILE (\"-\" for standard input)"},
+
+    // verify KEY FILE finds FILE.sig; verify KEY SIGNATURE FILE takes a file or
+    // the text itself.
+    {"VerifyFindsFileDotSig", "$V verify alice.pub message", 0, "valid\n", ""},
+    {"VerifySignatureFile", "$V verify alice.pub signature message", 0, "valid\n", ""},
+    {"VerifySignatureText", "$V verify alice.pub \"$(sed -n 2p signature)\" message", 0, "valid\n",
+     ""},
+    {"VerifyWithoutDotSig", "echo other >other && $V verify alice.pub other", 2, "",
+     "velmora: cannot read other.sig: No such file or directory"},
+    {"VerifyWithoutFileReadsNoStandardInput", "timeout 20 $V verify alice.pub <message", 2, "",
+     "velmora: verify takes KEY and FILE, or KEY, SIGNATURE and FILE"},
+    {"VerifyStandardInputNeedsTheSignature", "timeout 20 $V verify alice.pub - <message", 2, "",
+     "velmora: standard input has no FILE.sig: give the SIGNATURE before \"-\""},
+
+    // Wrong key, changed message, damaged signature: invalid, exit 1. A wrong
+    // key is named, with the key that made the signature.
+    {"SignedByAnotherKey", "$V verify bob.pub message", 1, "invalid\n",
+     "velmora: message.sig was signed by key " ALICE ", checked against key " BOB_KEY_ID},
+    {"SignatureTextUnderAnotherKeyIsInvalid",
+     "$V verify bob.pub \"$(sed -n 2p signature)\" message", 1, "invalid\n", ""},
+    {"BobSignsBobVerifies",
+     "$V sign bob.key message -o bob.sig && $V verify bob.pub bob.sig message", 0, "valid\n", ""},
+    {"SignatureOfAnotherMessageIsInvalid",
+     "echo changed >changed && $V verify alice.pub signature changed", 1, "invalid\n", ""},
+    {"TamperedSignatureIsInvalid",
+     "awk 'NR == 2 { c = substr($0, 5, 1); $0 = substr($0, 1, 4) (c == \"A\" ? \"B\" : \"A\") "
+     "substr($0, 6) } 1' signature >tampered && ! cmp -s tampered signature && "
+     "$V verify alice.pub tampered message",
+     1, "invalid\n", ""},
+    {"EmptyMessage", ": >empty && $V sign alice.key empty && $V verify alice.pub empty", 0,
+     "valid\n", ""},
+    {"SignatureOfTheEmptyMessageOnAnother",
+     ": >empty && $V sign alice.key empty && $V verify alice.pub empty.sig message", 1, "invalid\n",
+     ""},
+
+    // A file of one kind where another belongs is named for what it holds.
+    {"PublicKeyWhereTheSignatureBelongs", "$V verify alice.pub alice.pub message", 2, "",
+     "velmora: alice.pub holds a public key, not a signature"},
+    {"PublicKeyAsFileDotSig", "cp alice.pub message.sig && $V verify alice.pub message", 2, "",
+     "velmora: message.sig holds a public key, not a signature"},
+    {"PrivateKeyWhereTheSignatureBelongs", "$V verify alice.pub alice.key message", 2, "",
+     "velmora: alice.key holds a private key, not a signature"},
+    {"SignatureWhereThePublicKeyBelongs", "$V verify signature message", 2, "",
+     "velmora: signature holds a signature, not a public key"},
+    {"PrivateKeyWhereThePublicKeyBelongs", "$V verify alice.key signature message", 2, "",
+     "velmora: alice.key holds a private key, not a public key"},
+    {"PublicKeyWhereThePrivateKeyBelongs", "$V sign alice.pub message -o -", 2, "",
+     "velmora: alice.pub holds a public key, not a private key"},
+    {"BarePublicKeyWhereThePrivateKeyBelongs",
+     "sed -n 2p alice.pub >bare.pub && $V sign bare.pub message -o -", 2, "",
+     "velmora: bare.pub holds a public key or a signature, not a private key"},
+    {"PublicKeyFileNamingAnotherKey",
+     "sed '1s/.*/velmora public key " BOB_KEY_ID "/' alice.pub >wrong.pub && "
+     "$V verify wrong.pub message",
+     2, "", "velmora: wrong.pub names key " BOB_KEY_ID " but holds key " ALICE},
+    {"KeyIdThatIsNotHex",
+     "sed '1s/$/ and more/' alice.pub >wrong.pub && $V verify wrong.pub message", 2, "",
+     "velmora: wrong.pub does not hold a public key (its first line has no valid key id)"},
+    {"UnknownFirstLine",
+     "sed '1s/.*/velmora secret key/' alice.pub >wrong.pub && "
+     "$V verify wrong.pub message",
+     2, "", "velmora: wrong.pub does not hold a public key"},
+
+    // The bare texts, the library's own format, are read everywhere; a bare
+    // private key has no key id, nor then has its signature.
+    {"BareKeysSignAndVerify",
+     "sed -n 2p alice.key >bare.key && chmod 600 bare.key && sed -n 2p alice.pub >bare.pub && "
+     "$V sign bare.key message -o bare.sig && [ \"$(sed -n 1p bare.sig)\" = 'velmora signature' ] "
+     "&& $V verify bare.pub bare.sig message && $V verify alice.pub bare.sig message",
+     0, "valid\nvalid\n", ""},
+    {"BareSignatureFile", "sed -n 2p signature >bare.sig && $V verify alice.pub bare.sig message",
+     0, "valid\n", ""},
+    {"BareSignatureUnderAnotherKeyIsInvalid",
+     "sed -n 2p signature >message.sig && $V verify bob.pub message", 1, "invalid\n", ""},
+    {"BareTextsWithoutLineBreak",
+     "printf %s \"$(sed -n 2p alice.key)\" >bare.key && chmod 600 bare.key && "
+     "printf %s \"$(sed -n 2p alice.pub)\" >bare.pub && "
+     "printf %s \"$(sed -n 2p signature)\" >bare.sig && $V sign bare.key message -o again && "
+     "$V verify bare.pub bare.sig message",
+     0, "valid\n", ""},
+    {"FilesWithCrLf",
+     "for f in alice.key alice.pub signature; do sed 's/$/\\r/' $f >crlf.$f; done && "
+     "chmod 600 crlf.alice.key && $V sign crlf.alice.key message -o again && "
+     "$V verify crlf.alice.pub crlf.signature message && $V verify crlf.alice.pub again message",
+     0, "valid\nvalid\n", ""},
+    {"WhitespaceAroundSignature",
+     "printf '\\n  \\t%s \\r\\n\\n\\n' \"$(cat signature)\" >spaced && "
+     "$V verify alice.pub spaced message",
+     0, "valid\n", ""},
+    {"WhitespaceAroundKeys",
+     "printf '\\r\\n\\n  %s\\t\\n' \"$(cat alice.key)\" >spaced.key && chmod 600 spaced.key && "
+     "printf ' %s \\n\\n' \"$(cat alice.pub)\" >spaced.pub && "
+     "$V sign spaced.key message -o again && $V verify spaced.pub again message",
+     0, "valid\n", ""},
+    {"FileWithoutSignature", "echo hello >other && $V verify alice.pub other message", 2, "",
+     "velmora: other does not hold a signature"},
+    {"EmptySignatureFile", ": >other && $V verify alice.pub other message", 2, "",
+     "velmora: other does not hold a signature"},
+    {"SignatureArgumentNeitherTextNorFile", "$V verify alice.pub nothing-here message", 2, "",
+     "velmora: nothing-here is not a signature text, and cannot be read as a file either: "
+     "No such file or directory"},
+    {"ZeroIsNoPrivateKey",
+     "printf 'AAAAAAAAAAAAAAAAAAAAAA==\\n' >zero.key && chmod 600 zero.key && "
+     "$V sign zero.key message -o -",
+     2, "", "velmora: zero.key does not hold a valid private key"},
+
+    // Usage errors.
+    USAGE_ERROR("NoCommand", "$V", "velmora: missing command"),
+    USAGE_ERROR("UnknownCommand", "$V frobnicate", "velmora: unknown command frobnicate"),
+    USAGE_ERROR("KeygenWithoutName", "$V keygen", "velmora: keygen takes one NAME"),
+    USAGE_ERROR("KeygenWithTwoNames", "$V keygen a b", "velmora: keygen takes one NAME"),
+    USAGE_ERROR("KeygenUnknownOption", "$V keygen carol --quiet",
+                "velmora: unknown option --quiet"),
+    USAGE_ERROR("SignWithoutArguments", "$V sign", "velmora: sign takes KEY and FILE"),
+    USAGE_ERROR("SignWithTwoFiles", "$V sign alice.key message extra",
+                "velmora: sign takes KEY and FILE"),
+    USAGE_ERROR("VerifyWithFourOperands", "$V verify alice.pub signature message extra",
+                "velmora: verify takes KEY and FILE, or KEY, SIGNATURE and FILE"),
+    USAGE_ERROR("VerifyTakesNoForce", "$V verify alice.pub message --force",
+                "velmora: unknown option --force"),
+    USAGE_ERROR("CurveWithArgument", "$V curve extra", "velmora: curve takes no arguments"),
+
     // Every failed write is reported, by every program.
-    {"SignToFullDisk", "$V sign alice.key message >/dev/full", 2, "",
+    {"SignToFullDisk", "$V sign alice.key message -o - >/dev/full", 2, "",
      "velmora: cannot write to standard output: No space left on device"},
     {"VerifyToFullDisk", "$V verify alice.pub signature message >/dev/full", 2, "",
      "velmora: cannot write to standard output: No space left on device"},
@@ -50,14 +284,22 @@ const Case kCases[] = {
     {"Sha1checkShortToFullDisk", "cp \"$DATA/SHA1ShortMsg.txt\" . && $SHORT >/dev/full", 2, "",
      "sha1check_short: cannot write to standard output: No space left on device"},
 
-    // keygen: both files or neither, and never through a link. A file size limit
-    // of 0 fails every write as a full disk would.
+    // keygen and sign: a file complete or none, and never through a link. A file
+    // size limit of 0 fails every write as a full disk would.
     {"KeygenOnFullDiskLeavesNoFile", "trap '' XFSZ; ulimit -f 0; $V keygen carol", 2, "",
      "velmora: cannot write carol.pub: File too large",
      ONLY_THE_SET_UP_FILES " && $V keygen carol && [ -s carol.key ] && [ -s carol.pub ]"},
     {"KeygenForceOnFullDiskKeepsTheOldPair", "trap '' XFSZ; ulimit -f 0; $V keygen alice --force",
      2, "", "velmora: cannot write alice.pub: File too large",
      "cmp alice.key saved.key && cmp alice.pub saved.pub && " ONLY_THE_SET_UP_FILES},
+    {"SignOnFullDiskLeavesNoFile",
+     "rm message.sig && (trap '' XFSZ; ulimit -f 0; $V sign alice.key message)", 2, "",
+     "velmora: cannot write message.sig: File too large",
+     "cp signature message.sig && " ONLY_THE_SET_UP_FILES},
+    {"SignForceOnFullDiskKeepsTheOldSignature",
+     "trap '' XFSZ; ulimit -f 0; $V sign alice.key message --force", 2, "",
+     "velmora: cannot write message.sig: File too large",
+     "cmp message.sig signature && " ONLY_THE_SET_UP_FILES},
     {"KeygenForceReplacesAHardLinkNotItsTarget",
      "ln alice.key other.key && $V keygen alice --force", 0, "", "",
      "cmp other.key saved.key && ! cmp -s alice.key saved.key && "
@@ -65,9 +307,12 @@ const Case kCases[] = {
     {"KeygenForceReplacesASymbolicLinkNotItsTarget",
      "mv alice.key target.key && ln -s target.key alice.key && $V keygen alice --force", 0, "", "",
      "cmp target.key saved.key && [ ! -L alice.key ] && [ $(stat -c %a alice.key) = 600 ]"},
-    {"KeygenRefusesToReplaceWithoutForce", "$V keygen alice", 2, "",
-     "velmora: alice.key exists; use --force to replace it",
-     "cmp alice.key saved.key && cmp alice.pub saved.pub"},
+    {"SignDoesNotWriteThroughADanglingLink",
+     "ln -s elsewhere.sig other.sig && echo other >other && $V sign alice.key other", 2, "",
+     "velmora: other.sig exists; use --force to replace it", "[ ! -e elsewhere.sig ]"},
+    {"SignForceReplacesASymbolicLinkNotItsTarget",
+     "ln -s signature other.sig && echo other >other && $V sign alice.key other --force", 0, "", "",
+     "[ ! -L other.sig ] && cmp -s signature message.sig && $V verify alice.pub other"},
 
     // Only regular files are read: a FIFO or a device is refused, not waited on.
     {"FifoAsPrivateKey", "mkfifo pipe && timeout 20 $V sign pipe message", 2, "",
@@ -76,84 +321,94 @@ const Case kCases[] = {
      "velmora: pipe is not a regular file"},
     {"FifoAsSignature", "mkfifo pipe && timeout 20 $V verify alice.pub pipe message", 2, "",
      "velmora: pipe is not a signature text, nor a regular file"},
+    {"FifoAsFileDotSig",
+     "mkfifo message.fifo.sig && : >message.fifo && "
+     "timeout 20 $V verify alice.pub message.fifo",
+     2, "", "velmora: message.fifo.sig is not a regular file"},
     {"FifoAsMessageToSign", "mkfifo pipe && timeout 20 $V sign alice.key pipe", 2, "",
-     "velmora: pipe is not a regular file"},
+     "velmora: pipe is not a regular file", "[ ! -e pipe.sig ]"},
     {"FifoAsMessageToVerify", "mkfifo pipe && timeout 20 $V verify alice.pub signature pipe", 2, "",
      "velmora: pipe is not a regular file"},
     {"FifoAsVectorFile", "mkfifo SHA1LongMsg.txt && timeout 20 $LONG", 2,
      "Cannot read SHA1LongMsg.txt\r\n", "SHA1LongMsg.txt is not a regular file"},
-    {"DevZeroAsMessage", "timeout 20 $V sign alice.key /dev/zero", 2, "",
+    {"DevZeroAsMessage", "timeout 20 $V sign alice.key /dev/zero -o -", 2, "",
      "velmora: /dev/zero is not a regular file"},
     {"FolderAsMessage", "mkdir folder && $V sign alice.key folder", 2, "",
-     "velmora: folder is not a regular file"},
+     "velmora: folder is not a regular file", "[ ! -e folder.sig ]"},
+    {"FolderAsPrivateKey", "$V sign . message -o -", 2, "", "velmora: . is not a regular file"},
 
     // Sizes are checked before anything is read (sparse files: no disk used).
     {"HugeMessageToSignRefusedAtOnce", "truncate -s 5G big && timeout 20 $V sign alice.key big", 2,
-     "", "velmora: big is larger than 4294967295 bytes (4 GiB - 1)"},
+     "", "velmora: big is larger than 4294967295 bytes (4 GiB - 1)", "[ ! -e big.sig ]"},
     {"HugeMessageToVerifyRefusedAtOnce",
      "truncate -s 5G big && timeout 20 $V verify alice.pub signature big", 2, "",
      "velmora: big is larger than 4294967295 bytes (4 GiB - 1)"},
-    {"HugeStandardInputRefusedAtOnce", "truncate -s 5G big && timeout 20 $V sign alice.key <big", 2,
-     "", "velmora: standard input is larger than 4294967295 bytes (4 GiB - 1)"},
+    {"HugeStandardInputRefusedAtOnce", "truncate -s 5G big && timeout 20 $V sign alice.key - <big",
+     2, "", "velmora: standard input is larger than 4294967295 bytes (4 GiB - 1)"},
     {"HugeSignatureFileRefusedUnread",
      "truncate -s 1G big && timeout 20 $V verify alice.pub big message", 2, "",
      "velmora: big does not hold a signature (it is larger than 512 bytes)"},
 
-    // Key and signature files: whitespace around the text is no fault; a file
-    // without the text is an error, not an invalid signature.
-    {"WhitespaceAroundSignature",
-     "printf '\\n  \\t%s \\r\\n\\n\\n' \"$(cat signature)\" >spaced && "
-     "$V verify alice.pub spaced message",
-     0, "valid\n", ""},
-    {"WhitespaceAroundKeys",
-     "printf '\\r\\n\\n  %s\\t\\n' \"$(cat alice.key)\" >spaced.key && chmod 600 spaced.key && "
-     "printf ' %s \\n\\n' \"$(cat alice.pub)\" >spaced.pub && "
-     "$V sign spaced.key message >again && $V verify spaced.pub again message",
-     0, "valid\n", ""},
-    {"FileWithoutSignature", "echo hello >other && $V verify alice.pub other message", 2, "",
-     "velmora: other does not hold a signature"},
-    {"EmptySignatureFile", ": >other && $V verify alice.pub other message", 2, "",
-     "velmora: other does not hold a signature"},
-    {"SignatureArgumentNeitherTextNorFile", "$V verify alice.pub nothing-here message", 2, "",
-     "velmora: nothing-here is not a signature text, and cannot be read as a file either: "
-     "No such file or directory"},
-    {"SignatureOfAnotherMessageIsInvalid",
-     "echo changed >changed && $V verify alice.pub signature changed", 1, "invalid\n", ""},
-    {"PrivateKeyWhereThePublicKeyBelongs", "$V verify alice.key signature message", 2, "",
-     "velmora: alice.key does not hold a public key"},
-    {"PublicKeyWhereThePrivateKeyBelongs", "$V sign alice.pub message", 2, "",
-     "velmora: alice.pub does not hold a private key"},
-
     // Failures say why.
     {"MissingKeySaysWhy", "$V sign missing.key message", 2, "",
      "velmora: cannot read missing.key: No such file or directory"},
+    {"MissingPublicKeySaysWhy", "$V verify missing.pub message", 2, "",
+     "velmora: cannot read missing.pub: No such file or directory"},
     {"MissingMessageSaysWhy", "$V sign alice.key missing", 2, "",
+     "velmora: cannot read missing: No such file or directory", "[ ! -e missing.sig ]"},
+    {"MissingMessageToVerifySaysWhy", "$V verify alice.pub signature missing", 2, "",
      "velmora: cannot read missing: No such file or directory"},
     {"KeygenInMissingFolderSaysWhy", "$V keygen missing/carol", 2, "",
      "velmora: cannot write missing/carol.pub: No such file or directory"},
+    {"SignIntoMissingFolderSaysWhy", "$V sign alice.key message -o missing/message.sig", 2, "",
+     "velmora: cannot write missing/message.sig: No such file or directory"},
 
-    // A private key others can read is refused, with the fix.
-    {"WorldReadablePrivateKey", "chmod 644 alice.key && $V sign alice.key message", 2, "",
-     "velmora: alice.key can be read by other users; a private key must be readable by its "
-     "owner alone: chmod 600 alice.key"},
-    {"GroupReadablePrivateKey", "chmod 640 alice.key && $V sign alice.key message", 2, "",
-     "chmod 600 alice.key"},
+    // A private key whose group or others have any permission bit is refused,
+    // as ssh refuses one; the owner's own bits are the owner's business.
+    MODE_REFUSED("644"),
+    MODE_REFUSED("640"),
+    MODE_REFUSED("604"),
+    MODE_REFUSED("620"),
+    MODE_REFUSED("602"),
+    MODE_REFUSED("610"),
+    MODE_REFUSED("601"),
+    MODE_REFUSED("660"),
+    MODE_TAKEN("600"),
+    MODE_TAKEN("400"),
+    MODE_TAKEN("700"),
+    {"OpenPublicKeyIsFine", "chmod 666 alice.pub && $V verify alice.pub message", 0, "valid\n", ""},
+    {"ReadablePrivateKeyHoldingNoKeySaysSoFirst",
+     "echo hello >open.key && chmod 644 open.key && $V sign open.key message", 2, "",
+     "velmora: open.key does not hold a private key"},
 
-    // Standard input: read when it is there, an error when it is closed.
+    // Standard input: read when "-" names it, an error when it is closed.
     {"MessageOnStandardInput",
-     "$V sign alice.key <message >again && $V verify alice.pub again <message", 0, "valid\n", ""},
-    {"ClosedStandardInputToSign", "$V sign alice.key <&-", 2, "",
+     "$V sign alice.key - <message >again && $V verify alice.pub again - <message", 0, "valid\n",
+     ""},
+    {"ClosedStandardInputToSign", "$V sign alice.key - <&-", 2, "",
      "velmora: cannot read standard input: Bad file descriptor"},
-    {"ClosedStandardInputToVerify", "$V verify alice.pub signature <&-", 2, "",
+    {"ClosedStandardInputToVerify", "$V verify alice.pub signature - <&-", 2, "",
      "velmora: cannot read standard input: Bad file descriptor"},
-
-    {"Version", "$V --version", 0, "velmora 1.1.0\n", ""},
 };
+
+// `text` with every {alice} replaced by alice's key id.
+std::string WithKeyId(std::string text, const std::string& aliceId) {
+  const std::string mark = ALICE;
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) {
+    text.replace(at, mark.size(), aliceId);
+  }
+  return text;
+}
 
 std::string Quoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+// What a failure shows of its case: the name and the command, not the bytes.
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name << ": " << c.command;
 }
 
 class ProgramsEndToEnd : public testing::TestWithParam<Case> {};
@@ -166,22 +421,23 @@ TEST_P(ProgramsEndToEnd, BehavesAsDocumented) {
       "V=" + Quoted(VELMORA_CLI_PATH) + "; RC4=" + Quoted(RC4VECTORS_PATH) +
       "; LONG=" + Quoted(SHA1CHECK_LONG) + "; SHORT=" + Quoted(SHA1CHECK_SHORT) +
       "; DATA=" + Quoted(VELMORA_TESTDATA_DIR "/nist") + "; ";
-  const ChildRun setUp = RunChild(
-      {"/bin/sh", "-c",
-       programs + "$V keygen alice && cp alice.key saved.key && cp alice.pub saved.pub && "
-                  "printf 'Pay Bob 10 coins.\\n' >message && $V sign alice.key message >signature"},
-      folder);
+  const ChildRun setUp = RunChild({"/bin/sh", "-c", programs + kSetUp}, folder);
   ASSERT_EQ(setUp.exitCode, 0) << setUp.err;
+  const ChildRun header = RunChild({"/bin/sh", "-c", "sed -n 1p alice.pub"}, folder);
+  const std::string aliceId = header.out.substr(header.out.rfind(' ') + 1, 16);
 
   const ChildRun run = RunChild({"/bin/sh", "-c", programs + c.command}, folder);
   EXPECT_EQ(run.exitCode, c.status) << c.command << "\nstderr: " << run.err;
   if (c.out != nullptr) {
-    EXPECT_EQ(run.out, c.out) << c.command;
+    EXPECT_EQ(run.out, WithKeyId(c.out, aliceId)) << c.command;
   }
-  if (std::string(c.err).empty()) {
+  EXPECT_NE(run.out.find(WithKeyId(c.outHas, aliceId)), std::string::npos)
+      << c.command << "\nstdout: " << run.out;
+  const std::string err = WithKeyId(c.err, aliceId);
+  if (err.empty()) {
     EXPECT_EQ(run.err, "") << c.command;
   } else {
-    EXPECT_NE(run.err.find(c.err), std::string::npos) << c.command << "\nstderr: " << run.err;
+    EXPECT_NE(run.err.find(err), std::string::npos) << c.command << "\nstderr: " << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
   }
   const ChildRun check = RunChild({"/bin/sh", "-c", programs + c.check}, folder);

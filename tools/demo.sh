@@ -37,22 +37,31 @@ for program in sha1check_long:SHA1LongMsg.txt sha1check_short:SHA1ShortMsg.txt; 
 done
 
 # The signature library through its command-line host: a key pair, a signature,
-# a check that passes and one that fails on a changed message.
+# a check that passes, one against another key and one on a changed message.
 echo "== velmora: keygen, sign, verify =="
 (
   cd "$scratch"
+  echo "\$ velmora keygen alice"
   "$bin/velmora" keygen alice
-  echo "alice.key ($(stat -c %A alice.key)): the private key, $(wc -c <alice.key) bytes, not shown"
-  echo "alice.pub: $(cat alice.pub)"
+  echo "alice.key ($(stat -c %A alice.key)): $(head -n 1 alice.key), the key itself not shown"
+  echo "alice.pub:"
+  sed 's/^/    /' alice.pub
   printf 'Pay Bob 10 coins.\n' >order.txt
-  "$bin/velmora" sign alice.key order.txt >order.sig
-  echo "signature of order.txt: $(cat order.sig)"
-  echo "\$ velmora verify alice.pub order.sig order.txt"
-  "$bin/velmora" verify alice.pub order.sig order.txt
-  printf 'Pay Bob 99 coins.\n' >order.txt
-  echo "\$ velmora verify alice.pub order.sig order.txt   # after changing the order"
+  echo "\$ velmora sign alice.key order.txt      # writes order.txt.sig"
+  "$bin/velmora" sign alice.key order.txt
+  sed 's/^/    /' order.txt.sig
+  echo "\$ velmora verify alice.pub order.txt"
+  "$bin/velmora" verify alice.pub order.txt
+  "$bin/velmora" keygen bob
+  echo "\$ velmora verify bob.pub order.txt      # another key"
   status=0
-  "$bin/velmora" verify alice.pub order.sig order.txt || status=$?
+  "$bin/velmora" verify bob.pub order.txt 2>&1 || status=$?
+  echo "   (exit status $status)"
+  if ((status != 1)); then exit 1; fi
+  printf 'Pay Bob 99 coins.\n' >order.txt
+  echo "\$ velmora verify alice.pub order.txt    # after changing the order"
+  status=0
+  "$bin/velmora" verify alice.pub order.txt || status=$?
   echo "   (exit status $status)"
   if ((status != 1)); then exit 1; fi
 )

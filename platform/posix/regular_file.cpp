@@ -9,7 +9,7 @@
 namespace velmora::platform {
 
 FileOpen OpenRegularFile(const char* name, std::uint64_t sizeLimit, int& descriptor,
-                         std::uint64_t& size, bool* othersCanRead, SystemError& error) {
+                         std::uint64_t& size, bool* othersHaveAccess, SystemError& error) {
   descriptor = -1;
   size = 0;
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer,
@@ -35,7 +35,7 @@ FileOpen OpenRegularFile(const char* name, std::uint64_t sizeLimit, int& descrip
   }
   descriptor = opened;
   size = static_cast<std::uint64_t>(info.st_size);
-  if (othersCanRead != nullptr) *othersCanRead = (info.st_mode & (S_IRGRP | S_IROTH)) != 0;
+  if (othersHaveAccess != nullptr) *othersHaveAccess = (info.st_mode & (S_IRWXG | S_IRWXO)) != 0;
   return FileOpen::opened;
 }
 

@@ -10,13 +10,13 @@
 namespace velmora::platform {
 
 FileOpen ReadSmallFile(const char* name, char* buffer, std::size_t capacity, std::size_t& size,
-                       bool& othersCanRead, SystemError& error) {
+                       bool& othersHaveAccess, SystemError& error) {
   size = 0;
-  othersCanRead = false;
+  othersHaveAccess = false;
   int descriptor = -1;
   std::uint64_t fileSize = 0;
   const FileOpen opened =
-      OpenRegularFile(name, capacity, descriptor, fileSize, &othersCanRead, error);
+      OpenRegularFile(name, capacity, descriptor, fileSize, &othersHaveAccess, error);
   if (opened != FileOpen::opened) return opened;
   // A file that grows meanwhile is read only up to `capacity`.
   while (size < capacity) {

@@ -11,9 +11,9 @@ namespace velmora::platform {
 // Windows files carry no permission bits for group and others; who may read a
 // file is its access list's business, which this does not judge.
 FileOpen ReadSmallFile(const char* name, char* buffer, std::size_t capacity, std::size_t& size,
-                       bool& othersCanRead, SystemError& error) {
+                       bool& othersHaveAccess, SystemError& error) {
   size = 0;
-  othersCanRead = false;
+  othersHaveAccess = false;
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::uint64_t fileSize = 0;
   const FileOpen opened = OpenRegularFile(name, capacity, handle, fileSize, error);

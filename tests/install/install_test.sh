@@ -158,11 +158,11 @@ program() {
     cd "$work/keys"
     "$bin/velmora" keygen alice
     printf 'Pay Bob 10 coins.\n' >order.txt
-    "$bin/velmora" sign alice.key order.txt >order.sig
-    [[ $("$bin/velmora" verify alice.pub order.sig order.txt) == valid ]]
+    "$bin/velmora" sign alice.key order.txt
+    [[ $("$bin/velmora" verify alice.pub order.txt) == valid ]]
     printf 'Pay Bob 99 coins.\n' >order.txt
     status=0
-    "$bin/velmora" verify alice.pub order.sig order.txt >/dev/null || status=$?
+    "$bin/velmora" verify alice.pub order.txt >/dev/null || status=$?
     ((status == 1))
   ) || fail "the installed velmora does not sign and verify"
 

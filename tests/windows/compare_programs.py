@@ -6,9 +6,10 @@ Each Windows program runs twice, its standard output once a pipe and once a
 file; both must give the bytes and the exit status of the Linux build.
 - rc4vectors: 893805 bytes;
 - both checkers on the NIST files, with a missing file and with an empty one;
-- velmora.exe: `curve`, and key pairs, signatures and verdicts that cross between
-  the two builds, a message from standard input with CR LF and Ctrl-Z bytes
-  included; keygen does not replace a key file without --force.
+- velmora.exe: `curve`, and key files, signature files, signatures and verdicts
+  that cross between the two builds, a message from standard input with CR LF
+  and Ctrl-Z bytes included; keygen does not replace a key file without --force;
+  a signature checked against another key is named the same way.
 """
 
 import os
@@ -91,11 +92,16 @@ def main():
         message = b"line one\r\nline two\x1a after Ctrl-Z\n\x00\xff"
         with open(os.path.join(folder, "message.bin"), "wb") as f:
             f.write(message)
-        status, _, _ = run_wine(wine, velmora_exe, ["keygen", "wine"], cwd=folder)
+        status, _, _ = run_wine(wine, velmora_exe, ["keygen", "wine.key"], cwd=folder)
         check(status == 0, "velmora.exe keygen")
         with open(os.path.join(folder, "wine.key"), "rb") as f:
             private_bytes = f.read()
-        check(len(private_bytes) == 25 and private_bytes.endswith(b"\n"), "wine.key holds 24 characters and LF")
+        with open(os.path.join(folder, "wine.pub"), "rb") as f:
+            public_lines = f.read().split(b"\n")
+        private_lines = private_bytes.split(b"\n")
+        check(len(private_lines) == 3 and private_lines[0] == b"velmora private key " + public_lines[0][-16:]
+              and len(private_lines[1]) == 24 and private_lines[2] == b"",
+              "wine.key holds its first line with the key id, 24 characters and LF")
         status, _, _ = run_wine(wine, velmora_exe, ["keygen", "wine"], cwd=folder)
         with open(os.path.join(folder, "wine.key"), "rb") as f:
             check(status == 2 and f.read() == private_bytes, "keygen leaves an existing key without --force")
@@ -105,18 +111,28 @@ def main():
         check(run_native(velmora_elf, ["keygen", "linux"], cwd=folder)[0] == 0, "velmora keygen")
 
         # Signed under wine from standard input, verified on Linux, and the other way round.
-        status, signature, _ = run_wine(wine, velmora_exe, ["sign", "wine.key"], cwd=folder, stdin=message)
-        check(status == 0, "velmora.exe signs standard input")
-        status, verdict, _ = run_native(velmora_elf, ["verify", "wine.pub", signature.strip().decode(),
+        status, signature, _ = run_wine(wine, velmora_exe, ["sign", "wine.key", "-"], cwd=folder, stdin=message)
+        check(status == 0 and signature.startswith(b"velmora signature "),
+              "velmora.exe signs standard input")
+        status, verdict, _ = run_native(velmora_elf, ["verify", "wine.pub", signature.split()[-1].decode(),
                                                       "message.bin"], cwd=folder)
         check(status == 0 and verdict == b"valid\n", "Linux verifies what wine signed from standard input")
-        status, signature, _ = run_native(velmora_elf, ["sign", "linux.key", "message.bin"], cwd=folder)
+        # FILE.sig: written under wine, found on Linux.
+        status, _, _ = run_wine(wine, velmora_exe, ["sign", "wine.key", "message.bin"], cwd=folder)
+        check(status == 0 and os.path.exists(os.path.join(folder, "message.bin.sig")),
+              "velmora.exe writes message.bin.sig")
+        status, verdict, _ = run_native(velmora_elf, ["verify", "wine.pub", "message.bin"], cwd=folder)
+        check(status == 0 and verdict == b"valid\n", "Linux verifies message.bin.sig made under wine")
+        same_run(wine, velmora_exe, velmora_elf, "velmora verify under another key",
+                 ["verify", "linux.pub", "message.bin"], cwd=folder)
+        status, signature, _ = run_native(velmora_elf, ["sign", "linux.key", "message.bin", "-o", "-"], cwd=folder)
         for source in ("file", "stdin"):
-            arguments = ["verify", "linux.pub", signature.strip().decode()]
-            status, verdict, _ = run_wine(wine, velmora_exe, arguments + (["message.bin"] if source == "file" else []),
+            arguments = ["verify", "linux.pub", signature.split()[-1].decode()]
+            arguments.append("message.bin" if source == "file" else "-")
+            status, verdict, _ = run_wine(wine, velmora_exe, arguments,
                                           cwd=folder, stdin=message if source == "stdin" else b"")
             check(status == 0 and verdict == b"valid\n", "wine verifies a Linux signature (message from %s)" % source)
-        status, verdict, _ = run_wine(wine, velmora_exe, ["verify", "linux.pub", signature.strip().decode()],
+        status, verdict, _ = run_wine(wine, velmora_exe, ["verify", "linux.pub", signature.split()[-1].decode(), "-"],
                                       cwd=folder, stdin=message[:-1])
         check(status == 1 and verdict == b"invalid\n", "wine rejects a shorter message")
     print("%d failures" % len(failures))
