@@ -6,6 +6,7 @@
 #include "lib/export_lock.h"
 #include "lib/export_slots.h"
 #include "lib/fixed_base_multiply.h"
+#include "lib/fixed_field.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/nonce_derivation.h"
 #include "lib/random_pool.h"
@@ -49,7 +50,7 @@ __attribute__((noinline)) std::int32_t Sign(const char* privateKeyText, const vo
     // r and s are published; that one of them was 0 (about once in 2^127) is not
     // a secret of the nonce that is then thrown away.
     if (Declassify(U128ZeroMask(w.r)) != 0) continue;
-    ModInverseConstantTime(w.k);
+    InvertConstantTime<OrderField>(w.k);
     ModMul(w.d, w.r, w.s);
     ModAdd(w.s, w.e, w.s);
     ModMul(w.s, w.k, w.s);  // s = k^-1 (e + d r)

@@ -4,7 +4,9 @@
 #include "lib/contract.h"
 #include "lib/curve.h"
 #include "lib/domain_parameters.h"
+#include "lib/fixed_field.h"
 #include "lib/modular_arithmetic.h"
+#include "lib/point_formulas.h"
 #include "lib/projective_point.h"
 #include "lib/u128_constant_time.h"
 #include "primitives/secure_wipe.h"
@@ -13,8 +15,10 @@ namespace velmora {
 
 void FixedBaseMultiply(const U128& k, CurvePoint& out) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
+  using F = PrimeField;
+  using fixed_field::MaskOf;
   CurveScratch& s = curveScratch;
-  s.sum = ProjectivePoint{{}, {{1, 0, 0, 0}}, {}};
+  point_formulas::Projective<F> sum{F::Zero(), F::FromWord(1), F::Zero()};
   // Signed digits in -15..16, recoded on the way: a window value above 16 becomes
   // value - 32 and carries 1 into the next window. The top window holds bits
   // 125..127 plus a carry, at most 8, so nothing carries out.
@@ -29,18 +33,22 @@ void FixedBaseMultiply(const U128& k, CurvePoint& out) {
     const std::uint32_t negative = 0u - carry;  // value - 32 < 0 exactly then
     const std::uint32_t magnitude = value ^ ((value ^ (32 - value)) & negative);
     BasePointTableSelect(w, magnitude, s.entryX, s.entryY);
-    ModSub(kDomainParameters.p, s.entryY, s.negatedY);
-    U128ConditionalMove(s.negatedY, s.entryY, negative);
-    ProjectiveAddAffine(s.sum, s.entryX, s.entryY, s.candidate);
+    const F::Element x = F::Load(s.entryX);
+    F::Element y = F::Load(s.entryY);
+    y = F::Select(MaskOf(carry), F::Negate(y), y);
+    const point_formulas::Projective<F> candidate = point_formulas::CompleteAddAffine<F>(sum, x, y);
     // A zero digit adds nothing: its candidate is computed from a zero entry and dropped.
-    ProjectiveConditionalMove(s.candidate, s.sum, WordNonzeroMask(magnitude));
+    const fixed_field::Word keep = MaskOf((magnitude | (0u - magnitude)) >> 31);
+    sum = {F::Select(keep, candidate.X, sum.X), F::Select(keep, candidate.Y, sum.Y),
+           F::Select(keep, candidate.Z, sum.Z)};
   }
+  F::Store(sum.X, s.sum.X);
+  F::Store(sum.Y, s.sum.Y);
+  F::Store(sum.Z, s.sum.Z);
   ProjectiveToAffine(s.sum, out);
   SecureWipe(s.sum);
-  SecureWipe(s.candidate);
   SecureWipe(s.entryX);
   SecureWipe(s.entryY);
-  SecureWipe(s.negatedY);
 }
 
 }  // namespace velmora

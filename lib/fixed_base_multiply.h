@@ -8,9 +8,9 @@ namespace velmora {
 // out := k * G for any 128-bit k (k >= n gives (k mod n) * G; 0 and n give the
 // point at infinity, flag 0 and x = y = 0), in time and memory access independent
 // of k: 26 table selections (BasePointTableSelect), 26 complete additions
-// (ProjectiveAddAffine), one ProjectiveToAffine; no doubling, no branch on k.
-// p must be the active modulus. Uses and wipes curveScratch.sum, candidate,
-// entryX, entryY and negatedY, and the scratch of the routines it calls.
+// (the inline formulas of ProjectiveAddAffine, on values in registers), one
+// ProjectiveToAffine; no doubling, no branch on k. p must be the active
+// modulus. Uses and wipes curveScratch.sum, entryX and entryY.
 void FixedBaseMultiply(const U128& k, CurvePoint& out);
 
 }  // namespace velmora

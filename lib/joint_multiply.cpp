@@ -4,7 +4,9 @@
 #include "lib/contract.h"
 #include "lib/curve.h"
 #include "lib/domain_parameters.h"
+#include "lib/fixed_field.h"
 #include "lib/modular_arithmetic.h"
+#include "lib/point_formulas.h"
 #include "primitives/secure_wipe.h"
 
 namespace velmora {
@@ -53,48 +55,33 @@ int WidthFiveNaf(U128& k, std::int8_t* digits) {
   return length;
 }
 
-// J := (x, y, 1), y negated when `negate`.
-void Affine(const U128& x, const U128& y, bool negate, JacobianPoint& J) {
-  U128Copy(x, J.X);
-  U128Copy(y, J.Y);
-  if (negate) ModSub(kDomainParameters.p, J.Y, J.Y);
-  J.Z = U128{{1, 0, 0, 0}};
-}
-
 }  // namespace
 
 void JointMultiply(const U128& u1, const U128& u2, const CurvePoint& Q, CurvePoint& out) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
+  using F = PrimeField;
+  using J = point_formulas::Jacobian<F>;
+  using point_formulas::Add;
+  using point_formulas::Double;
   CurveScratch& s = curveScratch;
-  JacobianPoint* const odd = s.oddMultiples;  // odd[i] = (2i + 1) Q
-  JacobianPoint& sum = s.accumulator;
 
   // Q, reduced, then 3Q .. 15Q by adding 2Q: all distinct and finite, n being a
   // large prime.
-  U128Copy(Q.x, s.t3);
-  ModReduceOnce(s.t3);
-  U128Copy(Q.y, s.scalar);
-  ModReduceOnce(s.scalar);
-  Affine(s.t3, s.scalar, false, odd[0]);
-  U128Clear(s.t3);
-  JacobianDouble(odd[0], s.multiple);
-  for (int i = 1; i < 8; ++i) {
-    odd[i] = odd[i - 1];
-    JacobianAdd(s.multiple, odd[i]);
-  }
+  J odd[8];  // odd[i] = (2i + 1) Q
+  odd[0] = {F::ReduceOnce(F::Load(Q.x)), F::ReduceOnce(F::Load(Q.y)), F::FromWord(1)};
+  const J twice = Double(odd[0]);
+  for (int i = 1; i < 8; ++i) odd[i] = Add(odd[i - 1], twice, false);
 
   U128Copy(u2, s.scalar);
   const int length = WidthFiveNaf(s.scalar, s.nafDigits);
-  U128Clear(sum.Z);  // infinity
+  J sum{F::FromWord(1), F::FromWord(1), F::Zero()};  // infinity
   for (int i = length - 1; i >= 0; --i) {
-    JacobianDouble(sum, sum);
+    sum = Double(sum);
     const int d = s.nafDigits[i];
-    if (d > 0) JacobianAdd(odd[(d - 1) / 2], sum);
-    if (d < 0) {
-      s.addend = odd[(-d - 1) / 2];
-      ModSub(kDomainParameters.p, s.addend.Y, s.addend.Y);
-      JacobianAdd(s.addend, sum);
-    }
+    if (d == 0) continue;
+    J addend = odd[(d > 0 ? d : -d) / 2];
+    if (d < 0) addend.Y = F::Negate(addend.Y);
+    sum = Add(sum, addend, false);
   }
 
   // u1 * G: the table's entries are absolute multiples, added after the last
@@ -110,12 +97,21 @@ void JointMultiply(const U128& u1, const U128& u2, const CurvePoint& Q, CurvePoi
     d -= 32 * carry;
     if (d == 0) continue;
     const BasePointEntry& entry = BasePointMultiple(w, d > 0 ? d : -d);
-    Affine(entry.x, entry.y, d < 0, s.addend);
-    JacobianAdd(s.addend, sum);
+    const F::Element y = F::Load(entry.y);
+    sum = Add(sum, J{F::Load(entry.x), d < 0 ? F::Negate(y) : y, F::FromWord(1)}, true);
   }
 
-  ToAffine(sum, out);
-  SecureWipe(s);
+  SecureWipe(s.scalar);
+  SecureWipe(s.nafDigits);
+  if (F::IsZero(sum.Z)) {
+    out.flag = 0;
+    return;
+  }
+  const F::Element zInverse = F::Invert(sum.Z);
+  const F::Element zInverse2 = F::Square(zInverse);
+  F::Store(F::Multiply(sum.X, zInverse2), out.x);
+  F::Store(F::Multiply(sum.Y, F::Multiply(zInverse2, zInverse)), out.y);
+  out.flag = 1;
 }
 
 }  // namespace velmora

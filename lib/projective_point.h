@@ -15,14 +15,12 @@ namespace velmora {
 // out := A + (x2, y2) for the affine, finite point (x2, y2), by the paper's
 // algorithm 5 for a = -3: 11M + 2 products by b + 23 additions, whatever the
 // points (A at infinity, A = (x2, y2), A = -(x2, y2) included). Inputs reduced
-// mod p; out must not be A. Constant time when the modular routines are. Uses
-// and wipes curveScratch.complete.
+// mod p; out must not be A. Constant time.
 void ProjectiveAddAffine(const ProjectivePoint& A, const U128& x2, const U128& y2,
                          ProjectivePoint& out);
 
 // out := P in affine form with a constant-time inversion: x = X/Z, y = Y/Z,
-// flag 1; at infinity (Z = 0) flag 0 and x = y = 0. Constant time in P. Uses and
-// wipes curveScratch.t1.
+// flag 1; at infinity (Z = 0) flag 0 and x = y = 0. Constant time in P.
 void ProjectiveToAffine(const ProjectivePoint& P, CurvePoint& out);
 
 // destination := source where mask is all ones, unchanged where it is zero;
