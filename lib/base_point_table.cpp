@@ -1,6 +1,7 @@
 #include "lib/base_point_table.h"
 
 #include <array>
+#include <cstring>
 
 #include "lib/domain_parameters.h"
 #include "lib/u128_constant_time.h"
@@ -212,16 +213,23 @@ const BasePointEntry& BasePointMultiple(int window, int j) {
 }
 
 void BasePointTableSelect(int window, std::uint32_t magnitude, U128& x, U128& y) {
-  x = U128{};
-  y = U128{};
+  // Each coordinate as one 16-byte vector of four limbs, the mask from a vector
+  // comparison: with SSE2, one compare and a load, an and and an or per
+  // coordinate and entry; elsewhere the compiler splits the lanes.
+  typedef std::uint32_t Lanes __attribute__((vector_size(16)));
+  const Lanes wanted{magnitude, magnitude, magnitude, magnitude};
+  Lanes index{1, 1, 1, 1}, sumX{}, sumY{};
   for (std::uint32_t j = 0; j < kBasePointEntries; ++j) {
-    const std::uint32_t mask = WordEqualMask(j + 1, magnitude);
-    const BasePointEntry& entry = kTable[window][j];
-    for (int i = 0; i < 4; ++i) {
-      x.limb[i] |= entry.x.limb[i] & mask;
-      y.limb[i] |= entry.y.limb[i] & mask;
-    }
+    const Lanes mask = reinterpret_cast<Lanes>(index == wanted);
+    Lanes entryX, entryY;
+    std::memcpy(&entryX, &kTable[window][j].x, sizeof entryX);
+    std::memcpy(&entryY, &kTable[window][j].y, sizeof entryY);
+    sumX |= entryX & mask;
+    sumY |= entryY & mask;
+    index += 1;
   }
+  std::memcpy(x.limb, &sumX, sizeof sumX);
+  std::memcpy(y.limb, &sumY, sizeof sumY);
 }
 
 }  // namespace velmora
