@@ -16,6 +16,7 @@
 
 #include "lib/domain_parameters.h"
 #include "lib/fixed_field_kernels.h"
+#include "lib/fixed_field_x86_64.h"
 #include "lib/u128.h"
 
 namespace velmora {
@@ -55,6 +56,9 @@ struct Field {
 
   // a + b below 2m: one subtraction of m when the 129-bit sum reaches m.
   static Element Add(const Element& a, const Element& b) {
+    if constexpr (requires { Kernel::AddModulo(a, b, kComplement); }) {
+      return Kernel::AddModulo(a, b, kComplement);
+    }
     const auto s = Kernel::Add(a, b);
     const auto t = Kernel::Add(s.value, FromWord(kComplement));
     return Kernel::Select(MaskOf(s.bit | t.bit), t.value, s.value);
@@ -62,6 +66,9 @@ struct Field {
 
   // a - b, plus m (modulo 2^128: minus c) when it borrows.
   static Element Subtract(const Element& a, const Element& b) {
+    if constexpr (requires { Kernel::SubtractModulo(a, b, kComplement); }) {
+      return Kernel::SubtractModulo(a, b, kComplement);
+    }
     const auto d = Kernel::Subtract(a, b);
     return Kernel::Minus(d.value, FromWord(kComplement & MaskOf(d.bit)));
   }
@@ -75,6 +82,9 @@ struct Field {
   }
 
   static Element Multiply(const Element& a, const Element& b) {
+    if constexpr (requires { Kernel::MultiplyModulo(a, b, kComplement); }) {
+      return Kernel::MultiplyModulo(a, b, kComplement);
+    }
     const Word a0 = Kernel::Low(a), a1 = Kernel::High(a), b0 = Kernel::Low(b), b1 = Kernel::High(b);
     const Element p00 = Kernel::MultiplyWords(a0, b0);
     const Element p01 = Kernel::MultiplyWords(a0, b1);
@@ -91,6 +101,9 @@ struct Field {
   }
 
   static Element Square(const Element& a) {
+    if constexpr (requires { Kernel::MultiplyModulo(a, a, kComplement); }) {
+      return Kernel::MultiplyModulo(a, a, kComplement);
+    }
     const Word a0 = Kernel::Low(a), a1 = Kernel::High(a);
     const Element p00 = Kernel::MultiplyWords(a0, a0);
     const Element p01 = Kernel::MultiplyWords(a0, a1);
@@ -163,9 +176,12 @@ struct Field {
   }
 };
 
-// The kernel of this build: the wide one where it exists, unless the build
-// asks for the portable arithmetic (VELMORA_PORTABLE_ARITHMETIC).
-#if VELMORA_HAVE_WIDE_KERNEL && !defined(VELMORA_PORTABLE_ARITHMETIC)
+// The kernel of this build: the wide one where it exists (with its x86-64
+// assembly there), unless the build asks for the portable arithmetic
+// (VELMORA_PORTABLE_ARITHMETIC).
+#if VELMORA_HAVE_X86_64_KERNEL && !defined(VELMORA_PORTABLE_ARITHMETIC)
+using Kernel = X86_64Kernel;
+#elif VELMORA_HAVE_WIDE_KERNEL && !defined(VELMORA_PORTABLE_ARITHMETIC)
 using Kernel = WideKernel;
 #else
 using Kernel = PortableKernel;

@@ -1,7 +1,8 @@
 // The inline fixed-modulus arithmetic against OpenSSL's BIGNUM, for p and for
 // n, on the portable kernel and, where the compiler has unsigned __int128, the
 // wide one: edge values (0, 1, m - 1, values near 2^64 and 2^128, c = 2^128 - m)
-// in every pairing, then seeded random values.
+// in every pairing, then seeded random values. On x86-64 the wide kernel's
+// assembly is checked as well as its C.
 
 #include "lib/fixed_field.h"
 
@@ -27,7 +28,12 @@ template <typename Kernel, U128 kModulus>
 struct Case {
   using F = fixed_field::Field<Kernel, kModulus>;
   static constexpr U128 modulus = kModulus;
-  static constexpr bool wide = !std::is_same_v<Kernel, fixed_field::PortableKernel>;
+  static constexpr const char* kernel =
+      std::is_same_v<Kernel, fixed_field::PortableKernel> ? "Portable"
+#if VELMORA_HAVE_X86_64_KERNEL
+      : std::is_same_v<Kernel, fixed_field::X86_64Kernel> ? "X86_64"
+#endif
+                                                          : "Wide";
 };
 
 constexpr U128 kP = kDomainParameters.p;
@@ -37,14 +43,16 @@ using Cases = ::testing::Types<
 #if VELMORA_HAVE_WIDE_KERNEL
     Case<fixed_field::WideKernel, kP>, Case<fixed_field::WideKernel, kN>,
 #endif
+#if VELMORA_HAVE_X86_64_KERNEL
+    Case<fixed_field::X86_64Kernel, kP>, Case<fixed_field::X86_64Kernel, kN>,
+#endif
     Case<fixed_field::PortableKernel, kP>, Case<fixed_field::PortableKernel, kN>>;
 
 class CaseNames {
  public:
   template <typename T>
   static std::string GetName(int) {
-    return std::string(T::wide ? "Wide" : "Portable") +
-           (T::modulus.limb[0] == kP.limb[0] ? "ModP" : "ModN");
+    return std::string(T::kernel) + (T::modulus.limb[0] == kP.limb[0] ? "ModP" : "ModN");
   }
 };
 
