@@ -4,134 +4,27 @@
 #include <cstring>
 
 #include "lib/domain_parameters.h"
+#include "lib/kernel.h"
+#include "lib/modulus.h"
 #include "lib/u128_constant_time.h"
 
 namespace velmora {
 namespace {
 
-// Arithmetic modulo p for the compiler to build the table with. The run-time
-// routines keep their scratch in the workspace and so cannot run in a constant
-// expression; these are plain value functions, variable time, used for nothing
-// else.
-constexpr U128 kP = kDomainParameters.p;
-
-constexpr bool AtLeast(const U128& a, const U128& b) {
-  for (int i = 3; i >= 0; --i) {
-    if (a.limb[i] != b.limb[i]) return a.limb[i] > b.limb[i];
-  }
-  return true;
-}
-
-// a - b over 128 bits, borrow dropped.
-constexpr U128 Minus(const U128& a, const U128& b) {
-  U128 r{};
-  std::uint64_t borrow = 0;
-  for (int i = 0; i < 4; ++i) {
-    const std::uint64_t t = std::uint64_t{a.limb[i]} - b.limb[i] - borrow;
-    r.limb[i] = static_cast<std::uint32_t>(t);
-    borrow = (t >> 32) & 1;
-  }
-  return r;
-}
+// Arithmetic modulo p for the compiler to build the table with: the kernel's
+// own routines, which are constexpr, over a constant modulus record.
+constexpr Modulus kField = MakeModulus(kDomainParameters.p);
 
 constexpr U128 Add(const U128& a, const U128& b) {
-  U128 r{};
-  std::uint64_t carry = 0;
-  for (int i = 0; i < 4; ++i) {
-    const std::uint64_t t = std::uint64_t{a.limb[i]} + b.limb[i] + carry;
-    r.limb[i] = static_cast<std::uint32_t>(t);
-    carry = t >> 32;
-  }
-  // a + b < 2p: the 129-bit sum minus p, when it is at least p, fits 128 bits.
-  if (carry != 0 || AtLeast(r, kP)) r = Minus(r, kP);
-  return r;
+  return kernel::Add(a, b, kField);
 }
 
 constexpr U128 Sub(const U128& a, const U128& b) {
-  return AtLeast(a, b) ? Minus(a, b) : Minus(Add(a, Minus(kP, b)), U128{});
+  return kernel::Subtract(a, b, kField);
 }
 
-// Schoolbook product, then folds with 2^128 = c = 2^128 - p (mod p).
 constexpr U128 Mul(const U128& a, const U128& b) {
-  std::uint32_t t[8] = {};
-  for (int i = 0; i < 4; ++i) {
-    std::uint64_t carry = 0;
-    for (int j = 0; j < 4; ++j) {
-      const std::uint64_t cur = std::uint64_t{a.limb[i]} * b.limb[j] + t[i + j] + carry;
-      t[i + j] = static_cast<std::uint32_t>(cur);
-      carry = cur >> 32;
-    }
-    t[i + 4] = static_cast<std::uint32_t>(carry);
-  }
-  const U128 c = Minus(U128{}, kP);
-  while ((t[4] | t[5] | t[6] | t[7]) != 0) {
-    std::uint32_t r[8] = {t[0], t[1], t[2], t[3], 0, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) {
-      std::uint64_t carry = 0;
-      for (int j = 0; j < 2; ++j) {  // c < 2^64
-        const std::uint64_t cur = std::uint64_t{t[4 + i]} * c.limb[j] + r[i + j] + carry;
-        r[i + j] = static_cast<std::uint32_t>(cur);
-        carry = cur >> 32;
-      }
-      for (int k = i + 2; k < 8 && carry != 0; ++k) {
-        const std::uint64_t cur = std::uint64_t{r[k]} + carry;
-        r[k] = static_cast<std::uint32_t>(cur);
-        carry = cur >> 32;
-      }
-    }
-    for (int i = 0; i < 8; ++i) t[i] = r[i];
-  }
-  U128 x{{t[0], t[1], t[2], t[3]}};
-  while (AtLeast(x, kP)) x = Minus(x, kP);
-  return x;
-}
-
-constexpr U128 Half(const U128& a) {
-  U128 r{};
-  for (int i = 0; i < 4; ++i) r.limb[i] = (a.limb[i] >> 1) | (i < 3 ? a.limb[i + 1] << 31 : 0);
-  return r;
-}
-
-// x/2 mod p for reduced x: (x + p)/2 when x is odd, with the carry of x + p.
-constexpr U128 HalfMod(const U128& x) {
-  if ((x.limb[0] & 1) == 0) return Half(x);
-  U128 r{};
-  std::uint64_t carry = 0;
-  for (int i = 0; i < 4; ++i) {
-    const std::uint64_t t = std::uint64_t{x.limb[i]} + kP.limb[i] + carry;
-    r.limb[i] = static_cast<std::uint32_t>(t);
-    carry = t >> 32;
-  }
-  r = Half(r);
-  r.limb[3] |= static_cast<std::uint32_t>(carry) << 31;
-  return r;
-}
-
-// a^-1 for nonzero reduced a, binary extended Euclid (far fewer steps for the
-// compiler than a power): x1 * a = u and x2 * a = v (mod p) throughout.
-constexpr U128 Inverse(const U128& a) {
-  U128 u = a, v = kP, x1{{1, 0, 0, 0}}, x2{};
-  for (;;) {
-    while ((u.limb[0] & 1) == 0) {
-      u = Half(u);
-      x1 = HalfMod(x1);
-    }
-    while ((v.limb[0] & 1) == 0) {
-      v = Half(v);
-      x2 = HalfMod(x2);
-    }
-    if (AtLeast(u, v)) {
-      if (!AtLeast(v, u)) {
-        u = Minus(u, v);
-        x1 = Sub(x1, x2);
-      } else {
-        return x1;  // u = v = 1
-      }
-    } else {
-      v = Minus(v, u);
-      x2 = Sub(x2, x1);
-    }
-  }
+  return kernel::Multiply(a, b, kField);
 }
 
 struct Jacobian {
@@ -188,7 +81,7 @@ constexpr Table ComputeTable() {
     std::array<U128, kBasePointEntries + 1> prefix{};
     prefix[0] = points[0].Z;
     for (int j = 1; j <= kBasePointEntries; ++j) prefix[j] = Mul(prefix[j - 1], points[j].Z);
-    U128 inverse = Inverse(prefix[kBasePointEntries]);
+    U128 inverse = kernel::Inverse(prefix[kBasePointEntries], kField);
     std::array<BasePointEntry, kBasePointEntries + 1> affine{};
     for (int j = kBasePointEntries; j >= 0; --j) {
       const U128 zInverse = j > 0 ? Mul(inverse, prefix[j - 1]) : inverse;

@@ -20,14 +20,6 @@ struct U256 {
   U128 high;
 };
 
-// Scratch of the limb layer, one record in the Workspace, all zero between calls.
-struct LimbScratch {
-  std::uint32_t lowLimbs[5];  // product limbs 0..4 inside the portable U128Multiply
-};
-
-// The Workspace's LimbScratch.
-extern LimbScratch& limbScratch;
-
 // All U128 routines run in variable time only where they say so; none reads
 // the active modulus.
 
@@ -70,10 +62,8 @@ inline std::uint32_t U128ShiftRight(U128& x) {
   return out;
 }
 
-// product := a * b, all 256 bits. product may overlap a, b or both in any way
-// (ModReduceWide multiplies the upper half of a buffer into the whole buffer).
-// Constant time. The portable path (u128.cpp) uses and wipes limbScratch; the
-// 64-bit path (u128_64.cpp) needs no scratch.
+// product := a * b, all 256 bits, by the build's arithmetic kernel. product may
+// overlap a, b or both in any way. Constant time.
 void U128Multiply(const U128& a, const U128& b, U256& product);
 
 // Keys and signatures hold their integers least significant byte first, which is

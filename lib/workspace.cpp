@@ -4,7 +4,6 @@ namespace velmora {
 
 constinit Workspace workspace{};
 
-constinit WideTemporaries& wideTemporaries = workspace.wide;
 constinit ExportSlots& exportSlots = workspace.slots;
 constinit DigestSlot& digestSlot = workspace.digest;
 constinit CurveScratch& curveScratch = workspace.curve;
@@ -12,6 +11,5 @@ constinit RandomPool& randomPool = workspace.pool;
 constinit NonceScratch& nonceScratch = workspace.nonce;
 constinit HmacSha1Scratch& hmacSha1Scratch = workspace.hmac;
 constinit ModularScratch& modularScratch = workspace.modular;
-constinit LimbScratch& limbScratch = workspace.limbs;
 
 }  // namespace velmora

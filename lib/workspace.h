@@ -13,13 +13,12 @@ namespace velmora {
 // The library's one static working area: every working value, secrets
 // included, has one fixed place here and is wiped in place before the routine
 // or export that wrote it returns. Each layer declares its own record beside
-// its routines and reaches it through a reference of its own (limbScratch,
-// modularScratch, ...), so no layer includes this header; only the Workspace
+// its routines and reaches it through a reference of its own (modularScratch,
+// curveScratch, ...), so no layer includes this header; only the Workspace
 // itself and the tests that check whole records do. Between calls every record
 // is zero except the random pool, the last message digest and the active
 // modulus with its complement.
 struct Workspace {
-  WideTemporaries wide;
   ExportSlots slots;
   DigestSlot digest;
   CurveScratch curve;
@@ -27,7 +26,6 @@ struct Workspace {
   NonceScratch nonce;
   HmacSha1Scratch hmac;
   ModularScratch modular;
-  LimbScratch limbs;
 };
 
 extern Workspace workspace;

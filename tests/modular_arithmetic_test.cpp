@@ -1,7 +1,8 @@
 // The 128-bit integer and modular routines against OpenSSL's BIGNUM, for each
-// modulus below, on boundary values and thousands of random inputs, with every
-// aliasing the routines allow; after every call the workspace scratch must be
-// zero again.
+// modulus below and each implementation: the routines the library calls, and
+// each arithmetic kernel on its own (the table kImplementations). Boundary
+// values and thousands of random inputs, with every aliasing the routines
+// allow; after every call the workspace scratch must be zero again.
 
 #include "lib/modular_arithmetic.h"
 
@@ -10,10 +11,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "lib/domain_parameters.h"
+#include "lib/kernel.h"
 #include "lib/u128.h"
 #include "tests/bignum_reference.h"
 #include "tests/workspace_scratch.h"
@@ -33,6 +36,61 @@ constexpr int kRandomCases = 2000;
 
 constexpr U128 kZero{{0, 0, 0, 0}};
 constexpr U128 kAllOnes{{0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff}};
+
+// One implementation of the arithmetic, as the library calls it: the routines
+// of modular_arithmetic.h, or a kernel's routines over the active modulus.
+struct Implementation {
+  const char* name;
+  void (*multiply)(const U128&, const U128&, U256&);
+  void (*reduceOnce)(U128&);
+  void (*add)(const U128&, const U128&, U128&);
+  void (*addWord)(const U128&, std::uint32_t, U128&);
+  void (*subtract)(const U128&, const U128&, U128&);
+  void (*halve)(U128&);
+  void (*reduceWide)(const U256&, U128&);
+  void (*multiplyModulo)(const U128&, const U128&, U128&);
+  void (*inverse)(U128&);
+};
+
+#define VELMORA_KERNEL_IMPLEMENTATION(ns)                                                   \
+  Implementation {                                                                          \
+#ns, [](const U128& a, const U128& b, U256& p) { p = ns::FullProduct(a, b); },            \
+        [](U128& x) { x = ns::ReduceOnce(x, modularScratch); },                               \
+        [](const U128& a, const U128& b, U128& out) { out = ns::Add(a, b, modularScratch); }, \
+        [](const U128& a, std::uint32_t w, U128& out) {                                       \
+          out = ns::Add(a, U128{{w, 0, 0, 0}}, modularScratch);                               \
+        },                                                                                    \
+        [](const U128& a, const U128& b, U128& out) {                                         \
+          out = ns::Subtract(a, b, modularScratch);                                           \
+        },                                                                                    \
+        [](U128& x) { x = ns::Halve(x, modularScratch); },                                    \
+        [](const U256& x, U128& out) { out = ns::ReduceWide(x, modularScratch); },            \
+        [](const U128& a, const U128& b, U128& out) {                                         \
+          out = ns::Multiply(a, b, modularScratch);                                           \
+        },                                                                                    \
+        [](U128& x) { x = ns::Inverse(x, modularScratch); }, \
+  }
+
+const Implementation kImplementations[] = {
+    {"library", U128Multiply, ModReduceOnce, ModAdd, ModAddWord, ModSub, ModHalve, ModReduceWide,
+     ModMul, ModInverse},
+    VELMORA_KERNEL_IMPLEMENTATION(portable),
+#if defined(__SIZEOF_INT128__)
+    VELMORA_KERNEL_IMPLEMENTATION(wide),
+#endif
+};
+
+void PrintTo(const Implementation& implementation, std::ostream* os) {
+  *os << implementation.name;
+}
+
+TEST(ArithmeticKernels, BothKernelsAreBuilt) {
+#if !defined(__SIZEOF_INT128__)
+  GTEST_SKIP() << "this compiler has no unsigned __int128: the wide kernel is not built here, and "
+                  "only the portable kernel (the library's) is tested";
+#endif
+  EXPECT_EQ(std::size(kImplementations), 3u);
+}
 
 // --- Plain 128-bit routines -------------------------------------------------
 
@@ -86,7 +144,10 @@ TEST(U128, ShiftRightReturnsTheBitShiftedOut) {
   }
 }
 
-TEST(U128, MultiplyIsExactAndAllowsAnyOverlap) {
+class FullProduct : public ::testing::TestWithParam<Implementation> {};
+
+TEST_P(FullProduct, IsExactAndAllowsAnyOverlap) {
+  const auto U128Multiply = GetParam().multiply;
   std::vector<U128> values = {kZero,
                               kAllOnes,
                               {{1, 0, 0, 0}},
@@ -146,7 +207,10 @@ TEST(U128, MultiplyIsExactAndAllowsAnyOverlap) {
   }
 }
 
-// --- Modular routines, once per modulus --------------------------------------
+INSTANTIATE_TEST_SUITE_P(Implementations, FullProduct, ::testing::ValuesIn(kImplementations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Modular routines, once per modulus and implementation -------------------
 
 struct NamedModulus {
   const char* name;
@@ -160,12 +224,20 @@ const NamedModulus kModuli[] = {
     {"SmallComplement", {{0xffffff61, 0xffffffff, 0xffffffff, 0xffffffff}}},
 };
 
-class ModularArithmetic : public ::testing::TestWithParam<NamedModulus> {
+void PrintTo(const NamedModulus& modulus, std::ostream* os) {
+  *os << modulus.name;
+}
+
+class ModularArithmetic
+    : public ::testing::TestWithParam<std::tuple<Implementation, NamedModulus>> {
  protected:
   void SetUp() override {
-    SelectModulus(GetParam().value);
-    m_ = ToBn(GetParam().value);
+    SelectModulus(Modulus().value);
+    m_ = ToBn(Modulus().value);
   }
+
+  static const Implementation& Impl() { return std::get<0>(GetParam()); }
+  static const NamedModulus& Modulus() { return std::get<1>(GetParam()); }
 
   U128 Offset(long delta) const {
     const Bn r = BnFromWord(static_cast<std::uint64_t>(delta < 0 ? -delta : delta));
@@ -227,33 +299,24 @@ class ModularArithmetic : public ::testing::TestWithParam<NamedModulus> {
   Bn m_;
 };
 
-TEST_P(ModularArithmetic, SelectModulusStoresTheComplement) {
-  EXPECT_EQ(modularScratch.modulus, GetParam().value);
-  const Bn expected = NewBn();
-  BN_set_bit(expected.get(), 128);
-  BN_sub(expected.get(), expected.get(), m_.get());
-  EXPECT_EQ(modularScratch.complement, ToU128(expected.get()));
-  EXPECT_EQ(modularScratch.complement.limb[2] | modularScratch.complement.limb[3], 0u);
-}
-
 // Reference: the value the routine must give for (a, b) mod m, or null where
 // the routine promises nothing.
 using BinaryReference = Bn (*)(const BIGNUM* a, const BIGNUM* b, const BIGNUM* m);
 
 struct BinaryCase {
   const char* name;
-  void (*op)(const U128&, const U128&, U128&);
+  void (*Implementation::*op)(const U128&, const U128&, U128&);
   BinaryReference reference;
 };
 
 const BinaryCase kBinaryCases[] = {
-    {"ModAdd", ModAdd,
+    {"ModAdd", &Implementation::add,
      [](const BIGNUM* a, const BIGNUM* b, const BIGNUM* m) {
        Bn r = NewBn();
        BN_mod_add(r.get(), a, b, m, Ctx());
        return r;
      }},
-    {"ModMul", ModMul,
+    {"ModMul", &Implementation::multiplyModulo,
      [](const BIGNUM* a, const BIGNUM* b, const BIGNUM* m) {
        Bn r = NewBn();
        BN_mod_mul(r.get(), a, b, m, Ctx());
@@ -261,7 +324,7 @@ const BinaryCase kBinaryCases[] = {
      }},
     // (a - b) mod m for reduced inputs; the plain difference whenever a >= b,
     // reduced or not.
-    {"ModSub", ModSub,
+    {"ModSub", &Implementation::subtract,
      [](const BIGNUM* a, const BIGNUM* b, const BIGNUM* m) {
        Bn r = NewBn();
        if (BN_cmp(a, b) >= 0) {
@@ -285,22 +348,23 @@ const BinaryCase kBinaryCases[] = {
 TEST_P(ModularArithmetic, BinaryOperationsMatchBignumInEveryAliasing) {
   for (const BinaryCase& c : kBinaryCases) {
     SCOPED_TRACE(c.name);
+    const auto op = Impl().*c.op;
     for (const auto& [a, b] : Pairs()) {
       const Bn expected = c.reference(ToBn(a).get(), ToBn(b).get(), m_.get());
       if (!expected) continue;
       SCOPED_TRACE(::testing::PrintToString(a) + ", " + ::testing::PrintToString(b));
       U128 out{};
-      c.op(a, b, out);
+      op(a, b, out);
       ASSERT_TRUE(Agrees("separate out", out, expected.get()));
       U128 first = a;
-      c.op(first, b, first);
+      op(first, b, first);
       ASSERT_TRUE(Agrees("out is a", first, expected.get()));
       U128 second = b;
-      c.op(a, second, second);
+      op(a, second, second);
       ASSERT_TRUE(Agrees("out is b", second, expected.get()));
       if (a == b) {
         U128 both = a;
-        c.op(both, both, both);
+        op(both, both, both);
         ASSERT_TRUE(Agrees("out is a and b", both, expected.get()));
       }
     }
@@ -316,15 +380,15 @@ TEST_P(ModularArithmetic, AddWordMatchesBignum) {
       BN_mod_add(expected.get(), ToBn(a).get(), BnFromWord(w).get(), m_.get(), Ctx());
       SCOPED_TRACE(::testing::PrintToString(a) + " + " + std::to_string(w));
       U128 out{};
-      ModAddWord(a, w, out);
+      Impl().addWord(a, w, out);
       ASSERT_TRUE(Agrees("separate out", out, expected.get()));
       U128 in_place = a;
-      ModAddWord(in_place, w, in_place);
+      Impl().addWord(in_place, w, in_place);
       ASSERT_TRUE(Agrees("in place", in_place, expected.get()));
     }
   }
   U128 x = Offset(-3);
-  ModAddWord(x, 3, x);
+  Impl().addWord(x, 3, x);
   EXPECT_EQ(x, kZero);
 }
 
@@ -332,20 +396,20 @@ using UnaryReference = Bn (*)(const BIGNUM* x, const BIGNUM* m);
 
 struct UnaryCase {
   const char* name;
-  void (*op)(U128&);
+  void (*Implementation::*op)(U128&);
   UnaryReference reference;
 };
 
 const UnaryCase kUnaryCases[] = {
     // Any 128-bit x is below 2m.
-    {"ModReduceOnce", ModReduceOnce,
+    {"ModReduceOnce", &Implementation::reduceOnce,
      [](const BIGNUM* x, const BIGNUM* m) {
        Bn r = NewBn();
        BN_nnmod(r.get(), x, m, Ctx());
        return r;
      }},
     // x * 2^-1 for reduced x.
-    {"ModHalve", ModHalve,
+    {"ModHalve", &Implementation::halve,
      [](const BIGNUM* x, const BIGNUM* m) {
        Bn r = NewBn();
        if (BN_cmp(x, m) >= 0) return Bn();
@@ -354,7 +418,7 @@ const UnaryCase kUnaryCases[] = {
        return r;
      }},
     // x^-1 for any x; 0 when m divides x.
-    {"ModInverse", ModInverse,
+    {"ModInverse", &Implementation::inverse,
      [](const BIGNUM* x, const BIGNUM* m) {
        Bn r = NewBn();
        BN_nnmod(r.get(), x, m, Ctx());
@@ -370,7 +434,7 @@ TEST_P(ModularArithmetic, InPlaceOperationsMatchBignum) {
       const Bn expected = c.reference(ToBn(value).get(), m_.get());
       if (!expected) continue;
       U128 x = value;
-      c.op(x);
+      (Impl().*c.op)(x);
       ASSERT_TRUE(Agrees(::testing::PrintToString(value).c_str(), x, expected.get()));
     }
   }
@@ -391,15 +455,43 @@ TEST_P(ModularArithmetic, ReduceWideMatchesBignum) {
     SCOPED_TRACE(::testing::PrintToString(x.high) + " * 2^128 + " +
                  ::testing::PrintToString(x.low));
     U128 out{};
-    ModReduceWide(x, out);
+    Impl().reduceWide(x, out);
     ASSERT_TRUE(Agrees("separate out", out, expected.get()));
     U256 in_place = x;
-    ModReduceWide(in_place, in_place.low);
+    Impl().reduceWide(in_place, in_place.low);
     ASSERT_TRUE(Agrees("out is the low half", in_place.low, expected.get()));
   }
 }
 
-TEST_P(ModularArithmetic, DigestToScalarReadsAllOf160BitsBigEndian) {
+INSTANTIATE_TEST_SUITE_P(Moduli, ModularArithmetic,
+                         ::testing::Combine(::testing::ValuesIn(kImplementations),
+                                            ::testing::ValuesIn(kModuli)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+// The routines that are the library's alone, not a kernel's.
+class LibraryModulus : public ::testing::TestWithParam<NamedModulus> {
+ protected:
+  void SetUp() override {
+    SelectModulus(GetParam().value);
+    m_ = ToBn(GetParam().value);
+  }
+
+  Bn m_;
+};
+
+TEST_P(LibraryModulus, SelectModulusStoresTheComplement) {
+  EXPECT_EQ(modularScratch.modulus, GetParam().value);
+  const Bn expected = NewBn();
+  BN_set_bit(expected.get(), 128);
+  BN_sub(expected.get(), expected.get(), m_.get());
+  EXPECT_EQ(modularScratch.complement, ToU128(expected.get()));
+  EXPECT_EQ(modularScratch.complement.limb[2] | modularScratch.complement.limb[3], 0u);
+}
+
+TEST_P(LibraryModulus, DigestToScalarReadsAllOf160BitsBigEndian) {
   std::vector<std::array<std::uint8_t, 20>> digests(3);
   digests[1][19] = 1;  // 1
   digests[2][0] = 1;   // 2^152
@@ -418,7 +510,7 @@ TEST_P(ModularArithmetic, DigestToScalarReadsAllOf160BitsBigEndian) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Moduli, ModularArithmetic, ::testing::ValuesIn(kModuli),
+INSTANTIATE_TEST_SUITE_P(Moduli, LibraryModulus, ::testing::ValuesIn(kModuli),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
