@@ -1,12 +1,17 @@
 #include "lib/stack_scrub.h"
 
-#include "primitives/secure_wipe.h"
+#include <cstdint>
 
 namespace velmora {
 
-__attribute__((noinline)) void ScrubStack() {
-  unsigned char region[kStackScrubBytes];
-  SecureWipe(region);
+// Word stores of its own rather than memset: a sanitizer's memset runs frames
+// of its own below this one, deeper than the region. Not instrumented for the
+// same reason: no redzones around the region.
+__attribute__((noinline, no_sanitize("address", "thread"))) void ScrubStack() {
+  constexpr std::size_t kWords = kStackScrubBytes / sizeof(std::uintptr_t);
+  volatile std::uintptr_t region[kWords];
+  for (std::size_t i = 0; i < kWords; ++i) region[i] = 0;
+  __asm__ volatile("" : : "r"(region) : "memory");
 }
 
 }  // namespace velmora

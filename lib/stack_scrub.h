@@ -4,18 +4,32 @@
 
 namespace velmora {
 
-// How far below its own frame ScrubStack wipes. The library's deepest chain of
-// frames is about 0.5 KiB (-fstack-usage: ECDSA_Sign, ScalarMultiply,
-// JacobianAdd, ModMul, ModReduceWide, U128Multiply); below them the C library
-// and the dynamic linker reach 3.5 KiB on an export's first call (the lazy
-// binder saves the vector registers, secret limbs among them, under the caller),
-// and a signal frame with the full register state takes up to 3 KiB more.
-inline constexpr std::size_t kStackScrubBytes = 8 * 1024;
+// How far below its own frame ScrubStack wipes: as deep as an export's work
+// reaches below the export's frame (its own routines, and the C library's it
+// calls), with a margin of less than 1 KiB, so that the scrub touches little
+// stack the call would not have used anyway. tests/stack_depth_test.cpp
+// measures the work in each build and fails when it outgrows the bound, or when
+// the bound exceeds it by more than 1 KiB. The sanitizers' frames are larger
+// (AddressSanitizer's work reaches about 3.4 KiB, ThreadSanitizer's 2.1 KiB)
+// and so are unoptimised ones: each gets a bound of its own. The library's
+// imports are bound at load, so no lazy binder runs (and saves registers)
+// inside a call.
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+inline constexpr std::size_t kStackScrubBytes = 4096;
+#elif defined(__SANITIZE_THREAD__)
+inline constexpr std::size_t kStackScrubBytes = 3072;
+#else
+inline constexpr std::size_t kStackScrubBytes = 1536;
+#endif
+
+// The stack a call of an export needs below its caller's stack pointer: the
+// scrub, and the frames of the export and its epilogue above it.
+inline constexpr std::size_t kExportStackBytes = kStackScrubBytes + 128;
 
 // Zeroes the kStackScrubBytes below its caller's frame, where the routines the
-// caller ran kept their frames and spilled registers. Every export calls it last,
-// so no key or nonce stays on the stack after the call returns. Never inlined:
-// its frame must lie below the caller's. About 8 KiB of stores; constant time.
+// caller ran kept their frames and spilled registers. Every export's epilogue
+// calls it, so no key or nonce stays on the stack after the call returns. Never
+// inlined: its frame must lie below the caller's. Constant time.
 void ScrubStack();
 
 }  // namespace velmora
