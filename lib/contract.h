@@ -8,6 +8,13 @@
 // builds) name the broken condition on standard error and abort; elsewhere the
 // macro compiles to nothing and the condition is not evaluated, so a check may
 // cost what it likes.
+//
+// VELMORA_REQUIRE(condition) checks a precondition in every build, the same
+// way: for the few whose check costs next to nothing beside the routine and
+// whose breach would otherwise give a wrong result without a sign.
+#define VELMORA_REQUIRE(condition) \
+  ((condition) ? static_cast<void>(0) : ::velmora::ContractBroken(#condition, __FILE__, __LINE__))
+
 #if defined(VELMORA_CHECK_CONTRACTS)
 #define VELMORA_EXPECTS(condition) \
   ((condition) ? static_cast<void>(0) : ::velmora::ContractBroken(#condition, __FILE__, __LINE__))

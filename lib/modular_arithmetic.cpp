@@ -10,8 +10,9 @@
 namespace velmora {
 
 void SelectModulus(const U128& modulus) {
-  VELMORA_EXPECTS((modulus.limb[0] & 1u) == 1u);
-  VELMORA_EXPECTS(modulus.limb[2] == 0xffffffff && modulus.limb[3] == 0xffffffff);
+  // The wide kernel keeps only the complement's low word, and both bound their
+  // folds by c < 2^64: another modulus would give wrong results silently.
+  VELMORA_REQUIRE(ModulusShapeIsValid(modulus));
   static_cast<Modulus&>(modularScratch) = MakeModulus(modulus);
 }
 
@@ -32,6 +33,9 @@ void ModAddWord(const U128& a, std::uint32_t w, U128& out) {
 
 void ModSub(const U128& a, const U128& b, U128& out) {
   VELMORA_EXPECTS(ModulusSelected());
+  // Only then is the result a - b mod m: a difference below zero from an
+  // unreduced operand is not congruent once m is added.
+  VELMORA_EXPECTS(U128Compare(a, b) >= 0 || (ModIsReduced(a) && ModIsReduced(b)));
   out = kernel::Subtract(a, b, modularScratch);
 }
 
@@ -42,7 +46,7 @@ void ModHalve(U128& x) {
 
 void ModReduceWide(const U256& x, U128& out) {
   VELMORA_EXPECTS(ModulusSelected());
-  VELMORA_EXPECTS(!Overlap(out, x.high));
+  VELMORA_REQUIRE(!Overlap(out, x.high));
   out = kernel::ReduceWide(x, modularScratch);
 }
 

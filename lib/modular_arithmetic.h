@@ -42,7 +42,7 @@ inline bool ModIsReduced(const U128& x) {
 }
 
 // m := modulus, c := 2^128 - modulus. modulus must be odd with its upper 64 bits
-// all ones. Constant time.
+// all ones; any other stops the program, in every build. Constant time.
 void SelectModulus(const U128& modulus);
 
 // x := x - m if x >= m. Exact for x < 2m, which any 128-bit x is.
@@ -61,8 +61,8 @@ void ModSub(const U128& a, const U128& b, U128& out);
 // x := x / 2 mod m. x must be reduced; the result is then reduced.
 void ModHalve(U128& x);
 
-// out := x mod m, fully reduced, for any x. out may be x.low but must not
-// overlap x.high.
+// out := x mod m, fully reduced, for any x. out may be x.low; an out that
+// overlaps x.high stops the program, in every build.
 void ModReduceWide(const U256& x, U128& out);
 
 // out := (a * b) mod m, fully reduced for any a, b. out may alias a and/or b.

@@ -15,6 +15,8 @@ void ProjectiveAddAffine(const ProjectivePoint& A, const U128& x2, const U128& y
                          ProjectivePoint& out) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
   VELMORA_EXPECTS(!Overlap(A, out));
+  VELMORA_EXPECTS(ModIsReduced(x2) && ModIsReduced(y2));
+  VELMORA_EXPECTS(ModIsReduced(A.X) && ModIsReduced(A.Y) && ModIsReduced(A.Z));
   using F = PrimeField;
   const point_formulas::Projective<F> sum = point_formulas::CompleteAddAffine<F>(
       {F::Load(A.X), F::Load(A.Y), F::Load(A.Z)}, F::Load(x2), F::Load(y2));

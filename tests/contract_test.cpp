@@ -1,6 +1,7 @@
-// In builds that check contracts (the sanitizer builds), a routine called
-// against its contract stops the program and names the broken condition;
-// elsewhere the checks are compiled out and these cases are skipped.
+// A routine called against its contract stops the program and names the
+// broken condition: in every build for the few checks that cost next to
+// nothing, and in the builds that check contracts (the sanitizer builds) for
+// the rest, which elsewhere are compiled out and skipped here.
 
 #include "lib/contract.h"
 
@@ -11,6 +12,7 @@
 #include "lib/curve.h"
 #include "lib/domain_parameters.h"
 #include "lib/modular_arithmetic.h"
+#include "lib/projective_point.h"
 #include "lib/random_scalar.h"
 #include "lib/scalar_multiply.h"
 
@@ -22,7 +24,8 @@ struct BrokenContract {
   std::function<void()> call;
 };
 
-const BrokenContract kBroken[] = {
+// Checked in every build.
+const BrokenContract kAlwaysChecked[] = {
     {"even modulus",
      [] {
        SelectModulus(U128{{2, 0, 0xffffffff, 0xffffffff}});
@@ -31,17 +34,40 @@ const BrokenContract kBroken[] = {
      [] {
        SelectModulus(U128{{1, 0, 0, 1}});
      }},
-    {"ModHalve of an unreduced value",
+    // The complement 2^64 + 2^32 - 1 has 65 bits; the wide kernel keeps 64.
+    {"modulus just below 2^128 - 2^64",
      [] {
-       SelectFieldModulus();
-       U128 x = kDomainParameters.p;
-       ModHalve(x);
+       SelectModulus(U128{{1, 0, 0xfffffffe, 0xffffffff}});
      }},
     {"ModReduceWide into the upper half of its input",
      [] {
        SelectFieldModulus();
        U256 x{};
        ModReduceWide(x, x.high);
+     }},
+};
+
+// Checked in the sanitizer builds.
+const BrokenContract kBroken[] = {
+    {"ModHalve of an unreduced value",
+     [] {
+       SelectFieldModulus();
+       U128 x = kDomainParameters.p;
+       ModHalve(x);
+     }},
+    {"ModSub of a value below an unreduced one",
+     [] {
+       SelectFieldModulus();
+       const U128 pPlus5{{kDomainParameters.p.limb[0] + 5, 0, 0xffffffff, 0xffffffff}};
+       U128 out{};
+       ModSub(U128{{1, 0, 0, 0}}, pPlus5, out);
+     }},
+    {"ProjectiveAddAffine with y = p",
+     [] {
+       SelectFieldModulus();
+       const ProjectivePoint A{{}, {{1, 0, 0, 0}}, {}};
+       ProjectivePoint out{};
+       ProjectiveAddAffine(A, kDomainParameters.G.x, kDomainParameters.p, out);
      }},
     {"JacobianAdd with A and B one record",
      [] {
@@ -68,6 +94,13 @@ const BrokenContract kBroken[] = {
        RandomScalar(k);
      }},
 };
+
+TEST(Contract, CheapContractsStopTheProgramInEveryBuild) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const BrokenContract& c : kAlwaysChecked) {
+    EXPECT_DEATH(c.call(), "contract broken") << c.name;
+  }
+}
 
 TEST(Contract, BrokenContractsStopTheProgram) {
 #if !defined(VELMORA_CHECK_CONTRACTS)
