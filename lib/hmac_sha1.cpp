@@ -10,9 +10,11 @@ namespace velmora {
 
 void HmacSha1SetKey(std::span<const std::uint8_t, 20> key, HmacSha1Key& state) {
   std::uint8_t* const block = hmacSha1Scratch.block;
-  for (int i = 0; i < 64; ++i) block[i] = static_cast<std::uint8_t>((i < 20 ? key[i] : 0) ^ 0x36);
+  std::memset(block, 0x36, 64);
+  for (int i = 0; i < 20; ++i) block[i] ^= key[i];
   Sha1FirstBlock(block, state.inner);
-  for (int i = 0; i < 64; ++i) block[i] = static_cast<std::uint8_t>((i < 20 ? key[i] : 0) ^ 0x5c);
+  // key ^ opad = (key ^ ipad) ^ (ipad ^ opad), byte for byte.
+  for (int i = 0; i < 64; ++i) block[i] ^= 0x36 ^ 0x5c;
   Sha1FirstBlock(block, state.outer);
   SecureWipe(hmacSha1Scratch.block);
 }

@@ -17,6 +17,13 @@ struct HmacSha1Key {
   std::uint32_t outer[5];  // after key ^ opad
 };
 
+// The states of the all-zero key, with which RFC 6979's generator starts:
+// public constants, checked against HmacSha1SetKey by the tests.
+inline constexpr HmacSha1Key kHmacSha1ZeroKey{
+    .inner = {0xc9f7bd57u, 0x621bd73bu, 0xea0fead1u, 0x41a5a132u, 0x4e4f361du},
+    .outer = {0x978a24a4u, 0x70daf4d3u, 0x13e1be88u, 0x387c2231u, 0x7456516du},
+};
+
 // Scratch of the HMAC routines: a padded key block and the inner digest.
 struct HmacSha1Scratch {
   std::uint8_t block[64];

@@ -43,7 +43,7 @@ void DeriveNonce(const U128& d, std::span<const std::uint8_t, 20> digest,
 
   std::memset(s.value, 0x01, sizeof s.value);
   std::memset(s.key, 0x00, sizeof s.key);
-  HmacSha1SetKey(s.key, s.keyState);
+  s.keyState = kHmacSha1ZeroKey;
   // Every K serves the HMACs up to the next K, so its padded blocks are
   // compressed once (HmacSha1SetKey) rather than in every HMAC.
   for (std::uint8_t separator = 0; separator < 2; ++separator) {

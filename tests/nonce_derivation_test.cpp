@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "lib/curve.h"
@@ -150,6 +151,14 @@ TEST(HmacSha1, MatchesOpenSslForEveryLengthAndAliasing) {
            std::span<std::uint8_t, 20>(m.data(), 20));
   EXPECT_EQ(Bytes(m.begin(), m.begin() + 20),
             OpenSslHmac(key, Bytes(message.begin(), message.begin() + 20)));
+}
+
+// The derivation starts from the all-zero key's states as constants.
+TEST(HmacSha1, ZeroKeyStatesAreThoseOfTheZeroKey) {
+  const std::array<std::uint8_t, 20> zero{};
+  HmacSha1Key state;
+  HmacSha1SetKey(zero, state);
+  EXPECT_EQ(std::memcmp(&state, &kHmacSha1ZeroKey, sizeof state), 0);
 }
 
 // One key's padded-block states serve many messages, on both SHA-1
