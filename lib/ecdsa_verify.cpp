@@ -6,6 +6,7 @@
 #include "lib/export_epilogue.h"
 #include "lib/export_lock.h"
 #include "lib/export_slots.h"
+#include "lib/fixed_field.h"
 #include "lib/joint_multiply.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/velmora.h"
@@ -51,7 +52,7 @@ __attribute__((noinline)) std::int32_t Verify(const char* publicKeyText, const v
   SelectOrderModulus();
   Sha1Digest(digestSlot.digest, messageLength, message);
   DigestToScalar(digestSlot.digest, w.e);
-  ModInverse(w.s);  // w = s^-1
+  InvertConstantTime<OrderField>(w.s);  // w = s^-1: the chain beats ModInverse's Euclid
   ModMul(w.e, w.s, w.u1);
   ModMul(w.r, w.s, w.u2);
 

@@ -101,8 +101,8 @@ struct Field {
   }
 
   static Element Square(const Element& a) {
-    if constexpr (requires { Kernel::MultiplyModulo(a, a, kComplement); }) {
-      return Kernel::MultiplyModulo(a, a, kComplement);
+    if constexpr (requires { Kernel::SquareModulo(a, kComplement); }) {
+      return Kernel::SquareModulo(a, kComplement);
     }
     const Word a0 = Kernel::Low(a), a1 = Kernel::High(a);
     const Element p00 = Kernel::MultiplyWords(a0, a0);
@@ -129,17 +129,16 @@ struct Field {
   // squarings and 27 products for n, 17 for p; the exponent is public, so its
   // bits may choose branches and table entries.
   static Element Invert(const Element& x) {
-    Element odd[8];  // x^(2i + 1)
+    Element odd[8];  // x^(2i + 1), as far as the windows below need them
     odd[0] = x;
     const Element x2 = Square(x);
-    for (int i = 1; i < 8; ++i) odd[i] = Multiply(odd[i - 1], x2);
+    for (int i = 1; i < kOddPowers; ++i) odd[i] = Multiply(odd[i - 1], x2);
     Element r = Multiply(x2, x);          // x^(2^2 - 1)
     r = Multiply(SquareTimes(r, 2), r);   // 2^4 - 1
     r = Multiply(SquareTimes(r, 4), r);   // 2^8 - 1
     r = Multiply(SquareTimes(r, 8), r);   // 2^16 - 1
     r = Multiply(SquareTimes(r, 16), r);  // 2^32 - 1
     r = Multiply(SquareTimes(r, 32), r);  // 2^64 - 1
-    constexpr Word kLow = kModulusLow - 2;
     int i = 63;
     while (i >= 0) {
       if (((kLow >> i) & 1) == 0) {
@@ -147,8 +146,7 @@ struct Field {
         --i;
         continue;
       }
-      int last = i >= 3 ? i - 3 : 0;  // the window i..last ends in a one bit
-      while (((kLow >> last) & 1) == 0) ++last;
+      const int last = WindowEnd(i);
       const int width = i - last + 1;
       r = SquareTimes(r, width);
       r = Multiply(r, odd[((kLow >> last) & ((Word{1} << width) - 1)) >> 1]);
@@ -158,6 +156,33 @@ struct Field {
   }
 
  private:
+  static constexpr Word kLow = kModulusLow - 2;  // the exponent's lower 64 bits
+
+  // The last bit of the window that starts at the one bit i: at most 4 bits,
+  // ending in a one bit.
+  static constexpr int WindowEnd(int i) {
+    int last = i >= 3 ? i - 3 : 0;
+    while (((kLow >> last) & 1) == 0) ++last;
+    return last;
+  }
+
+  // How many of x, x^3, ..., x^15 the windows of kLow use.
+  static constexpr int OddPowersNeeded() {
+    int needed = 1;
+    for (int i = 63; i >= 0;) {
+      if (((kLow >> i) & 1) == 0) {
+        --i;
+        continue;
+      }
+      const int last = WindowEnd(i);
+      const int index = static_cast<int>(((kLow >> last) & ((Word{1} << (i - last + 1)) - 1)) >> 1);
+      needed = index + 1 > needed ? index + 1 : needed;
+      i = last - 1;
+    }
+    return needed;
+  }
+  static constexpr int kOddPowers = OddPowersNeeded();
+
   // (high * 2^128 + low) mod m. The first fold by c leaves S = high * c + low
   // below 2^192, the second T = S's top word * c + S's low 128 bits below
   // 2^129 - 2^65; T's carry stands for c once more (no further carry, as T's

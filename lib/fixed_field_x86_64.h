@@ -16,10 +16,39 @@
 #if VELMORA_HAVE_X86_64_KERNEL
 namespace velmora::fixed_field {
 
+// (r3:r2:r1:r0) mod m into r1:r0, c = 2^128 - m below 2^64: the upper half
+// folded twice by c, the last carry once more, then one conditional subtraction
+// of m (the steps of the C path's Reduce). Uses rax, rdx and r2, r3.
+#define VELMORA_X86_64_REDUCE                                                            \
+  /* S = r3:r2 * c + r1:r0 below 2^192: s0 = r2 * c + r0 ... */                          \
+  "movq %[r2], %%rax\n\t"                                                                \
+  "mulq %[c]\n\t"                                                                        \
+  "addq %%rax, %[r0]\n\t"                                                                \
+  "adcq $0, %%rdx\n\t"                                                                   \
+  "movq %%rdx, %[r2]\n\t" /* ... s1 = r3 * c + s0's top + r1, below 2^128. */            \
+  "movq %[r3], %%rax\n\t"                                                                \
+  "mulq %[c]\n\t"                                                                        \
+  "addq %[r2], %%rax\n\t"                                                                \
+  "adcq $0, %%rdx\n\t"                                                                   \
+  "addq %%rax, %[r1]\n\t"                                                                \
+  "adcq $0, %%rdx\n\t" /* T = r1:r0 + s1's top * c; its carry stands for c once more. */ \
+  "movq %%rdx, %%rax\n\t"                                                                \
+  "mulq %[c]\n\t"                                                                        \
+  "addq %%rax, %[r0]\n\t"                                                                \
+  "adcq %%rdx, %[r1]\n\t"                                                                \
+  "sbbq %[r2], %[r2]\n\t"                                                                \
+  "andq %[c], %[r2]\n\t"                                                                 \
+  "addq %[r2], %[r0]\n\t"                                                                \
+  "adcq $0, %[r1]\n\t" /* Below 2^128 < 2m: minus m when r1:r0 + c carries. */           \
+  "movq %[r0], %[r2]\n\t"                                                                \
+  "movq %[r1], %[r3]\n\t"                                                                \
+  "addq %[c], %[r2]\n\t"                                                                 \
+  "adcq $0, %[r3]\n\t"                                                                   \
+  "cmovcq %[r2], %[r0]\n\t"                                                              \
+  "cmovcq %[r3], %[r1]\n\t"
+
 struct X86_64Kernel : WideKernel {
-  // (a * b) mod m for reduced a, b, with c = 2^128 - m below 2^64: the
-  // product's upper half folded twice by c, the last carry once more, then one
-  // conditional subtraction of m (the steps of the C path's Reduce).
+  // (a * b) mod m for reduced a, b, with c = 2^128 - m below 2^64.
   static Element MultiplyModulo(Element a, Element b, Word c) {
     const Word a0 = Low(a), a1 = High(a), b0 = Low(b), b1 = High(b);
     Word r0, r1, r2, r3, rax, rdx;
@@ -43,38 +72,39 @@ struct X86_64Kernel : WideKernel {
         "movq %[a1], %%rax\n\t"
         "mulq %[b1]\n\t"
         "addq %%rax, %[r2]\n\t"
-        "adcq %%rdx, %[r3]\n\t"
-        // S = r3:r2 * c + r1:r0 below 2^192: s0 = r2 * c + r0 ...
-        "movq %[r2], %%rax\n\t"
-        "mulq %[c]\n\t"
-        "addq %%rax, %[r0]\n\t"
-        "adcq $0, %%rdx\n\t"
-        "movq %%rdx, %[r2]\n\t"
-        // ... s1 = r3 * c + s0's top + r1, below 2^128.
-        "movq %[r3], %%rax\n\t"
-        "mulq %[c]\n\t"
-        "addq %[r2], %%rax\n\t"
-        "adcq $0, %%rdx\n\t"
-        "addq %%rax, %[r1]\n\t"
-        "adcq $0, %%rdx\n\t"
-        // T = r1:r0 + s1's top * c; its carry stands for c once more.
-        "movq %%rdx, %%rax\n\t"
-        "mulq %[c]\n\t"
-        "addq %%rax, %[r0]\n\t"
-        "adcq %%rdx, %[r1]\n\t"
-        "sbbq %[r2], %[r2]\n\t"
-        "andq %[c], %[r2]\n\t"
-        "addq %[r2], %[r0]\n\t"
-        "adcq $0, %[r1]\n\t"
-        // Below 2^128 < 2m: minus m when r1:r0 + c carries.
-        "movq %[r0], %[r2]\n\t"
-        "movq %[r1], %[r3]\n\t"
-        "addq %[c], %[r2]\n\t"
-        "adcq $0, %[r3]\n\t"
-        "cmovcq %[r2], %[r0]\n\t"
-        "cmovcq %[r3], %[r1]\n\t"
+        "adcq %%rdx, %[r3]\n\t" VELMORA_X86_64_REDUCE
         : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), "=&a"(rax), "=&d"(rdx)
         : [a0] "r"(a0), [a1] "r"(a1), [b0] "r"(b0), [b1] "r"(b1), [c] "r"(c)
+        : "cc");
+    return Join(r1, r0);
+  }
+
+  // a^2 mod m for reduced a: the cross product once, doubled.
+  static Element SquareModulo(Element a, Word c) {
+    const Word a0 = Low(a), a1 = High(a);
+    Word r0, r1, r2, r3, rax, rdx;
+    __asm__(
+        // 2 * a0 * a1 * 2^64 + a0^2 + a1^2 * 2^128 in r3:r2:r1:r0.
+        "movq %[a0], %%rax\n\t"
+        "mulq %[a1]\n\t"
+        "movq %%rax, %[r1]\n\t"
+        "movq %%rdx, %[r2]\n\t"
+        "movl $0, %k[r3]\n\t"
+        "addq %[r1], %[r1]\n\t"
+        "adcq %[r2], %[r2]\n\t"
+        "adcq $0, %[r3]\n\t"
+        "movq %[a0], %%rax\n\t"
+        "mulq %[a0]\n\t"
+        "movq %%rax, %[r0]\n\t"
+        "addq %%rdx, %[r1]\n\t"
+        "adcq $0, %[r2]\n\t"
+        "adcq $0, %[r3]\n\t"
+        "movq %[a1], %%rax\n\t"
+        "mulq %[a1]\n\t"
+        "addq %%rax, %[r2]\n\t"
+        "adcq %%rdx, %[r3]\n\t" VELMORA_X86_64_REDUCE
+        : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), "=&a"(rax), "=&d"(rdx)
+        : [a0] "r"(a0), [a1] "r"(a1), [c] "r"(c)
         : "cc");
     return Join(r1, r0);
   }

@@ -12,44 +12,36 @@
 namespace velmora {
 namespace {
 
-// (top : x) := (top : x) - d for a signed d with |d| < 16, as a 129-bit value
-// with `top` its bit 128; it never goes below zero (d > 0 only for odd x >= d).
-void SubtractSmall(U128& x, std::uint32_t& top, int d) {
-  std::uint64_t t = 0;
-  if (d > 0) {
-    std::uint64_t borrow = static_cast<std::uint64_t>(d);
-    for (std::uint32_t& limb : x.limb) {
-      t = std::uint64_t{limb} - borrow;
-      limb = static_cast<std::uint32_t>(t);
-      borrow = (t >> 32) & 1;
-    }
-  } else {
-    std::uint64_t carry = static_cast<std::uint64_t>(-d);
-    for (std::uint32_t& limb : x.limb) {
-      t = std::uint64_t{limb} + carry;
-      limb = static_cast<std::uint32_t>(t);
-      carry = t >> 32;
-    }
-    top += static_cast<std::uint32_t>(carry);
-  }
-}
-
 // digits[0..] := the width-5 NAF of k (odd digits in -15..15, each nonzero digit
 // followed by at least four zeros); returns the number of digits, at most 129.
-// k is consumed.
+// k is consumed. The value runs in two 64-bit words and a bit 128, as k + 15
+// may pass 2^128.
 int WidthFiveNaf(U128& k, std::int8_t* digits) {
+  std::uint64_t low = (std::uint64_t{k.limb[1]} << 32) | k.limb[0];
+  std::uint64_t high = (std::uint64_t{k.limb[3]} << 32) | k.limb[2];
+  std::uint64_t top = 0;
+  U128Clear(k);
   int length = 0;
-  std::uint32_t top = 0;  // bit 128: k + 15 may pass 2^128
-  while (!U128IsZero(k) || top != 0) {
+  while ((low | high | top) != 0) {
     int d = 0;
-    if (k.limb[0] & 1u) {
-      d = static_cast<int>(k.limb[0] & 31u);
+    if (low & 1u) {
+      d = static_cast<int>(low & 31u);
       if (d >= 16) d -= 32;
-      SubtractSmall(k, top, d);
+      // Subtracting d > 0 never goes below zero (low's five bits are d); adding -d
+      // may carry into high and bit 128.
+      const std::uint64_t next = low - static_cast<std::uint64_t>(static_cast<std::int64_t>(d));
+      if (d > 0) {
+        high -= next > low ? 1u : 0u;
+      } else {
+        const std::uint64_t carry = next < low ? 1u : 0u;
+        high += carry;
+        top += carry & (high == 0 ? 1u : 0u);
+      }
+      low = next;
     }
     digits[length++] = static_cast<std::int8_t>(d);
-    U128ShiftRight(k);
-    k.limb[3] |= top << 31;
+    low = (low >> 1) | (high << 63);
+    high = (high >> 1) | (top << 63);
     top = 0;
   }
   return length;

@@ -67,27 +67,23 @@ Projective<F> CompleteAddAffine(const Projective<F>& A, const typename F::Elemen
   return {X3, Y3, Z3};
 }
 
-// 2A for a = -3 (3M + 5S, "dbl-2001-b"): delta = Z^2, gamma = Y^2,
-// beta = X*gamma, alpha = 3(X - delta)(X + delta), X3 = alpha^2 - 8 beta,
-// Z3 = (Y + Z)^2 - gamma - delta, Y3 = alpha (4 beta - X3) - 8 gamma^2.
-// Infinity (Z = 0) stays at infinity; so does a point of order 2 (Y = 0).
+// 2A for a = -3 (4M + 4S, 10 additions): with delta = Z^2, Y2 = 2Y,
+// gamma4 = Y2^2 = 4Y^2, beta4 = X * gamma4 = 4XY^2 and
+// alpha = 3(X - delta)(X + delta): X3 = alpha^2 - 2 beta4,
+// Y3 = alpha (beta4 - X3) - gamma4^2 / 2, Z3 = Y2 * Z. Infinity (Z = 0) stays at
+// infinity; so does a point of order 2 (Y = 0).
 template <typename F>
 Jacobian<F> Double(const Jacobian<F>& A) {
   using E = typename F::Element;
   const E delta = F::Square(A.Z);
-  const E gamma = F::Square(A.Y);
-  const E beta = F::Multiply(A.X, gamma);
+  const E y2 = F::Add(A.Y, A.Y);
+  const E gamma4 = F::Square(y2);
+  const E beta4 = F::Multiply(A.X, gamma4);
   const E m = F::Multiply(F::Subtract(A.X, delta), F::Add(A.X, delta));
   const E alpha = F::Add(F::Add(m, m), m);
-  const E beta2 = F::Add(beta, beta);
-  const E beta4 = F::Add(beta2, beta2);
   const E X3 = F::Subtract(F::Square(alpha), F::Add(beta4, beta4));
-  const E Z3 = F::Subtract(F::Subtract(F::Square(F::Add(A.Y, A.Z)), gamma), delta);
-  const E gammaSquared = F::Square(gamma);
-  const E twice = F::Add(gammaSquared, gammaSquared);
-  const E fourTimes = F::Add(twice, twice);
-  const E eightTimes = F::Add(fourTimes, fourTimes);
-  return {X3, F::Subtract(F::Multiply(alpha, F::Subtract(beta4, X3)), eightTimes), Z3};
+  const E Y3 = F::Subtract(F::Multiply(alpha, F::Subtract(beta4, X3)), F::Half(F::Square(gamma4)));
+  return {X3, Y3, F::Multiply(y2, A.Z)};
 }
 
 // A + B for public points, variable time ("add-2007-bl", 11M + 5S; with
