@@ -18,6 +18,9 @@ namespace velmora {
 inline constexpr std::size_t kStackScrubBytes = 5120;
 #elif defined(__SANITIZE_THREAD__)
 inline constexpr std::size_t kStackScrubBytes = 3072;
+#elif defined(__i386__)
+// 32-bit limbs and 4-byte pushes: verification reaches 1,888 bytes on i686 Linux.
+inline constexpr std::size_t kStackScrubBytes = 2048;
 #else
 inline constexpr std::size_t kStackScrubBytes = 1536;
 #endif
