@@ -5,6 +5,7 @@
 
 #include "platform/entropy_sources.h"
 #include "primitives/declassify.h"
+#include "primitives/little_endian.h"
 #include "primitives/rc4.h"
 #include "primitives/secure_wipe.h"
 #include "primitives/sha1.h"
@@ -15,15 +16,6 @@ namespace {
 
 constexpr std::uint32_t kReseedThreshold = 32768;
 constexpr int kDiscardRuns = 32;
-
-void Store32(std::uint8_t* to, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) to[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t Load32(const std::uint8_t* from) {
-  return static_cast<std::uint32_t>(from[0]) | static_cast<std::uint32_t>(from[1]) << 8 |
-         static_cast<std::uint32_t>(from[2]) << 16 | static_cast<std::uint32_t>(from[3]) << 24;
-}
 
 // Samples the system into randomPool, condenses the samples into seedKey and
 // keys rc4State with it, then runs the permutation on past its first outputs.
@@ -40,23 +32,24 @@ void GatherEntropy() {
   // Memory status, hashed by the size the record gives itself; its digest lands
   // over the record's start.
   sources.readMemoryStatus(std::span<std::uint8_t, 32>(digests, 32));
-  Sha1Digest(digests, Load32(digests), digests);
+  Sha1Digest(digests, LoadLittleEndian32(digests), digests);
 
-  sources.readCursorPosition(std::span<std::uint8_t, 8>(sample, 8));
+  platform::SampleCursorPosition(std::span<std::uint8_t, 8>(sample, 8));
   pool.seedProcessId = sources.currentProcessId();
-  Store32(sample + 8, pool.seedProcessId);
-  Store32(sample + 12, sources.currentThreadId());
+  StoreLittleEndian32(sample + 8, pool.seedProcessId);
+  StoreLittleEndian32(sample + 12, sources.currentThreadId());
   Sha1Digest(digests + 20, 16, sample);
 
   sources.readLocalTime(std::span<std::uint8_t, 16>(sample, 16));
   Sha1Digest(digests + 40, 16, sample);
 
-  // If the serial cannot be read, bytes 0..3 keep the time sample's year and month.
-  sources.readVolumeSerial(std::span<std::uint8_t, 4>(sample, 4));
-  Store32(sample + 4, sources.tickCount());
+  // If the serial cannot be read, bytes 0..3 keep the time sample's year and month
+  // (under the random bytes mixed over them).
+  platform::SampleVolumeSerial(std::span<std::uint8_t, 4>(sample, 4));
+  StoreLittleEndian32(sample + 4, sources.tickCount());
   const std::uint64_t counter = sources.timeStampCounter();
-  Store32(sample + 8, static_cast<std::uint32_t>(counter));
-  Store32(sample + 12, static_cast<std::uint32_t>(counter >> 32));
+  StoreLittleEndian32(sample + 8, static_cast<std::uint32_t>(counter));
+  StoreLittleEndian32(sample + 12, static_cast<std::uint32_t>(counter >> 32));
   Sha1Digest(digests + 60, 16, sample);
 
   Sha1Digest(pool.seedKey, sizeof pool.sourceDigests, digests);

@@ -24,4 +24,11 @@ FileOpen ReadStandardInput(std::uint64_t sizeLimit, InputBlock& block, SystemErr
 
 void ReleaseStandardInput(InputBlock& block);
 
+// The block's next capacity after `capacity` bytes, in `grown`: 64 KiB, then
+// double, never past `most`. False when that is more than `largest`, the most
+// one block can hold (SIZE_MAX; a test passes smaller), so that a 32-bit build
+// fails for want of memory rather than wrapping the size to 0.
+bool GrowInputCapacity(std::uint64_t capacity, std::uint64_t most, std::uint64_t largest,
+                       std::uint64_t& grown);
+
 }  // namespace velmora::platform

@@ -63,6 +63,12 @@ const EntropySources kSecretSources{
         },
     .tickCount = [] { return Undefined(systemSources->tickCount()); },
     .timeStampCounter = [] { return Undefined(systemSources->timeStampCounter()); },
+    .readSystemRandom =
+        [](std::span<std::uint8_t> bytes) {
+          const bool delivered = systemSources->readSystemRandom(bytes);
+          VALGRIND_MAKE_MEM_UNDEFINED(bytes.data(), bytes.size());
+          return delivered;
+        },
 };
 
 bool Fail(const char* what) {

@@ -1,12 +1,17 @@
 // The system's own entropy sources: layouts a reader can check against the
-// standard library's clocks, and fresh kernel bytes on every read.
+// standard library's clocks or the system's own calls, fresh random bytes on
+// every read, and those bytes mixed over pointer position and volume serial.
 #include "platform/entropy_sources.h"
 
 #include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -63,22 +68,146 @@ TEST(EntropySources, CountersAdvance) {
   EXPECT_NE(sources.currentThreadId(), 0u);
 }
 
-// Pointer position and volume serial stand in for 12 bytes of the kernel's random
-// source, fresh on every read.
-TEST(EntropySources, CursorAndVolumeAreKernelRandomBytes) {
-  const EntropySources& sources = ActiveEntropySources();
+// Where the system has no pointer and no volume serial, both read as zeros;
+// where it has them, they are what the system's own calls report.
+TEST(EntropySources, CursorAndVolumeAreTheSystemsOwn) {
+  const EntropySources& sources = SystemEntropySources();
+  std::array<std::uint8_t, 8> position;
+  std::array<std::uint8_t, 4> serial;
+  position.fill(0xee);
+  serial.fill(0xee);
+  sources.readCursorPosition(position);
+  sources.readVolumeSerial(serial);
+#if defined(_WIN32)
+  POINT cursor;
+  if (GetCursorPos(&cursor)) {
+    EXPECT_EQ(static_cast<std::int32_t>(Field32(position.data(), 0)), cursor.x);
+    EXPECT_EQ(static_cast<std::int32_t>(Field32(position.data(), 1)), cursor.y);
+  } else {
+    std::printf("GetCursorPos fails here: the position must keep its bytes\n");
+    EXPECT_EQ(position,
+              (std::array<std::uint8_t, 8>{0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee}));
+  }
+  DWORD number = 0;
+  if (GetVolumeInformationA(nullptr, nullptr, 0, &number, nullptr, nullptr, nullptr, 0)) {
+    EXPECT_EQ(Field32(serial.data(), 0), number);
+  } else {
+    std::printf("GetVolumeInformationA fails here: the serial must keep its bytes\n");
+    EXPECT_EQ(serial, (std::array<std::uint8_t, 4>{0xee, 0xee, 0xee, 0xee}));
+  }
+#else
+  EXPECT_EQ(position, (std::array<std::uint8_t, 8>{}));
+  EXPECT_EQ(serial, (std::array<std::uint8_t, 4>{}));
+#endif
+}
+
+TEST(EntropySources, SystemRandomBytesAreFresh) {
+  std::set<std::array<std::uint8_t, 12>> draws;
+  for (int read = 0; read < 64; ++read) {
+    std::array<std::uint8_t, 12> bytes{};
+    ASSERT_TRUE(SystemEntropySources().readSystemRandom(bytes));
+    draws.insert(bytes);
+  }
+  EXPECT_EQ(draws.size(), 64u);
+}
+
+// The samples the pool takes, from the system's own sources: fresh on every
+// read, whatever the system reports for pointer and volume.
+TEST(EntropySources, SamplesAreFreshOnEveryRead) {
   std::set<std::array<std::uint8_t, 8>> positions;
   std::set<std::array<std::uint8_t, 4>> serials;
   for (int read = 0; read < 64; ++read) {
     std::array<std::uint8_t, 8> position{};
     std::array<std::uint8_t, 4> serial{};
-    sources.readCursorPosition(position);
-    sources.readVolumeSerial(serial);
+    SampleCursorPosition(position);
+    SampleVolumeSerial(serial);
     positions.insert(position);
     serials.insert(serial);
   }
   EXPECT_EQ(positions.size(), 64u);
   EXPECT_GE(serials.size(), 63u);  // 32 bits: a repeat among 64 has odds of about 2^-21
+}
+
+// A table with fixed readers and a fixed random source: the samples are the
+// readers' bytes XOR the random bytes; a failing random source leaves the
+// readers' bytes; a failing reader leaves the old bytes, mixed all the same.
+struct Fixed {
+  bool readersFail = false;
+  bool randomFails = false;
+  int randomReads = 0;
+};
+Fixed fixed;
+
+EntropySources FixedSources() {
+  EntropySources sources = SystemEntropySources();
+  sources.readCursorPosition = [](std::span<std::uint8_t, 8> position) {
+    if (fixed.readersFail) return;
+    for (std::size_t i = 0; i < 8; ++i) position[i] = static_cast<std::uint8_t>(0x10 + i);
+  };
+  sources.readVolumeSerial = [](std::span<std::uint8_t, 4> serial) {
+    if (fixed.readersFail) return;
+    for (std::size_t i = 0; i < 4; ++i) serial[i] = static_cast<std::uint8_t>(0x20 + i);
+  };
+  sources.readSystemRandom = [](std::span<std::uint8_t> bytes) {
+    ++fixed.randomReads;
+    if (fixed.randomFails) {
+      for (auto& b : bytes) b = 0x77;  // what a failing source left must not count
+      return false;
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(0xf0 + i);
+    return true;
+  };
+  return sources;
+}
+
+TEST(EntropySources, RandomBytesMixedOverCursorAndVolume) {
+  struct Case {
+    const char* name;
+    bool readersFail;
+    bool randomFails;
+    std::array<std::uint8_t, 8> position;
+    std::array<std::uint8_t, 4> serial;
+  };
+  const Case cases[] = {
+      {"both work",
+       false,
+       false,
+       {0x10 ^ 0xf0, 0x11 ^ 0xf1, 0x12 ^ 0xf2, 0x13 ^ 0xf3, 0x14 ^ 0xf4, 0x15 ^ 0xf5, 0x16 ^ 0xf6,
+        0x17 ^ 0xf7},
+       {0x20 ^ 0xf0, 0x21 ^ 0xf1, 0x22 ^ 0xf2, 0x23 ^ 0xf3}},
+      {"random source fails",
+       false,
+       true,
+       {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17},
+       {0x20, 0x21, 0x22, 0x23}},
+      {"readers fail",
+       true,
+       false,
+       {0xaa ^ 0xf0, 0xaa ^ 0xf1, 0xaa ^ 0xf2, 0xaa ^ 0xf3, 0xaa ^ 0xf4, 0xaa ^ 0xf5, 0xaa ^ 0xf6,
+        0xaa ^ 0xf7},
+       {0xaa ^ 0xf0, 0xaa ^ 0xf1, 0xaa ^ 0xf2, 0xaa ^ 0xf3}},
+      {"all fail",
+       true,
+       true,
+       {0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa, 0xaa},
+       {0xaa, 0xaa, 0xaa, 0xaa}},
+  };
+  const EntropySources sources = FixedSources();
+  UseEntropySources(&sources);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixed = Fixed{c.readersFail, c.randomFails};
+    std::array<std::uint8_t, 8> position;
+    std::array<std::uint8_t, 4> serial;
+    position.fill(0xaa);  // the sample area's old bytes
+    serial.fill(0xaa);
+    SampleCursorPosition(position);
+    SampleVolumeSerial(serial);
+    EXPECT_EQ(position, c.position);
+    EXPECT_EQ(serial, c.serial);
+    EXPECT_EQ(fixed.randomReads, 2);
+  }
+  UseEntropySources(nullptr);
 }
 
 }  // namespace

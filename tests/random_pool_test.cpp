@@ -1,6 +1,7 @@
 // The random pool against a construction of its own made from OpenSSL's SHA-1
-// and RC4, with fixed samples supplied through the platform's entropy table; and,
-// with the system's real sources, the seeds of a forked child.
+// and RC4, with fixed samples and fixed random bytes supplied through the
+// platform's entropy table; and, with the system's real sources, the seeds of a
+// forked child.
 #define OPENSSL_SUPPRESS_DEPRECATED  // RC4_KEY and RC4() are the only way to restart a stream
 
 #include "lib/random_pool.h"
@@ -39,6 +40,11 @@ struct Samples {
   bool volumeFails = false;
   std::uint32_t tickCount = 0xfffffff0;
   std::uint64_t timeStampCounter = 0x0123456789abcdef;
+  // What the system's random source delivers, in the order it is asked: 8 bytes
+  // over the cursor position, then 4 over the volume serial.
+  std::array<std::uint8_t, 12> random = {0x5a, 0xc3, 0x0f, 0x99, 0x27, 0xe1,
+                                         0x7d, 0x40, 0xb6, 0x18, 0xfe, 0x63};
+  bool randomFails = false;
 };
 
 Samples samples;
@@ -76,6 +82,14 @@ const platform::EntropySources fixedSources = {
         },
     .tickCount = [] { return samples.tickCount; },
     .timeStampCounter = [] { return samples.timeStampCounter; },
+    .readSystemRandom =
+        [](std::span<std::uint8_t> bytes) {
+          if (samples.randomFails) return false;
+          // 8 bytes for the cursor, 4 for the volume: each takes its own part.
+          const std::size_t from = bytes.size() == 8 ? 0 : 8;
+          std::memcpy(bytes.data(), samples.random.data() + from, bytes.size());
+          return true;
+        },
 };
 
 // The pool rebuilt step by step from OpenSSL's SHA-1 and RC4. OpenSSL's RC4 keeps
@@ -111,6 +125,7 @@ class ModelPool {
       Put32(cursor, static_cast<std::uint32_t>(samples.cursorX));
       Put32(cursor + 4, static_cast<std::uint32_t>(samples.cursorY));
     }
+    Mix(cursor, 0, 8);
     Put32(cursor + 8, samples.processId);
     Put32(cursor + 12, samples.threadId);
 
@@ -120,6 +135,7 @@ class ModelPool {
     std::uint8_t volume[16];
     std::memcpy(volume, time, 4);  // a failed read leaves the year and month there
     if (!samples.volumeFails) Put32(volume, samples.volumeSerial);
+    Mix(volume, 8, 4);
     Put32(volume + 4, samples.tickCount);
     Put32(volume + 8, static_cast<std::uint32_t>(samples.timeStampCounter));
     Put32(volume + 12, static_cast<std::uint32_t>(samples.timeStampCounter >> 32));
@@ -131,6 +147,13 @@ class ModelPool {
     SHA1(sourceDigests_, 80, seedKey_);
     RC4_set_key(&rc4_, 20, seedKey_);
     for (int run = 0; run < 32; ++run) Run(sourceDigests_, 80);
+  }
+
+  // XORs the random bytes random[from..from+count-1] over field, unless the
+  // random source fails.
+  static void Mix(std::uint8_t* field, std::size_t from, std::size_t count) {
+    if (samples.randomFails) return;
+    for (std::size_t i = 0; i < count; ++i) field[i] ^= samples.random[from + i];
   }
 
   RC4_KEY rc4_{};
@@ -241,17 +264,28 @@ TEST_F(RandomPoolTest, OutputDependsOnPoolStateOnly) {
 
 // A reader that fails leaves the sample area's old bytes in the sample: zeros after
 // a reset, the previous seed key's first 8 bytes at a re-seed, the time sample's
-// year and month in place of the volume serial.
+// year and month in place of the volume serial; the random bytes are mixed over
+// them all the same. A random source that fails leaves the fields as the readers
+// gave them.
 TEST_F(RandomPoolTest, FailedSamplesKeepOldBytes) {
   struct Case {
     const char* name;
     bool cursorFails;
     bool volumeFails;
+    bool randomFails;
     bool afterAnEarlierSeed;
   };
-  for (const Case& c :
-       {Case{"cursor, first seed", true, false, false}, Case{"cursor, re-seed", true, false, true},
-        Case{"volume, first seed", false, true, false}, Case{"both, re-seed", true, true, true}}) {
+  const Case cases[] = {
+      {"cursor, first seed", true, false, false, false},
+      {"cursor, re-seed", true, false, false, true},
+      {"volume, first seed", false, true, false, false},
+      {"both, re-seed", true, true, false, true},
+      {"random source, first seed", false, false, true, false},
+      {"random source, re-seed", false, false, true, true},
+      {"cursor and random source, re-seed", true, false, true, true},
+      {"all three, first seed", true, true, true, false},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RandomFill(nullptr, 0);
     samples = Samples{};
@@ -261,33 +295,25 @@ TEST_F(RandomPoolTest, FailedSamplesKeepOldBytes) {
     }
     samples.cursorFails = c.cursorFails;
     samples.volumeFails = c.volumeFails;
+    samples.randomFails = c.randomFails;
     samples.tickCount += 1;
     EXPECT_EQ(Draw(16), model_.Fill(16));
     EXPECT_EQ(Draw(16), model_.Fill(16));
   }
 }
 
-// With every other sample fixed, the bytes of the kernel's random source that
-// stand in for pointer position and volume serial still make each seed new.
-TEST_F(RandomPoolTest, KernelRandomBytesMakeEverySeedNew) {
-  platform::UseEntropySources(nullptr);
-  const platform::EntropySources& system = platform::ActiveEntropySources();
-  for (int kernelReader = 0; kernelReader < 2; ++kernelReader) {
-    platform::EntropySources sources = fixedSources;
-    if (kernelReader == 0)
-      sources.readCursorPosition = system.readCursorPosition;
-    else
-      sources.readVolumeSerial = system.readVolumeSerial;
-    platform::UseEntropySources(&sources);
-
-    RandomFill(nullptr, 0);
-    const Bytes first = Draw(16);
-    RandomFill(nullptr, 0);
-    const Bytes second = Draw(16);
-    RandomFill(nullptr, 0);
-    platform::UseEntropySources(&fixedSources);
-    EXPECT_NE(first, second) << (kernelReader == 0 ? "cursor" : "volume");
-  }
+// With every sample fixed, the system's random bytes mixed over pointer position
+// and volume serial still make each seed new.
+TEST_F(RandomPoolTest, SystemRandomBytesMakeEverySeedNew) {
+  platform::EntropySources sources = fixedSources;
+  sources.readSystemRandom = platform::SystemEntropySources().readSystemRandom;
+  platform::UseEntropySources(&sources);
+  RandomFill(nullptr, 0);
+  const Bytes first = Draw(16);
+  RandomFill(nullptr, 0);
+  const Bytes second = Draw(16);
+  RandomFill(nullptr, 0);
+  EXPECT_NE(first, second);
 }
 
 // After fork() the child holds a copy of the parent's pool. It must not hand out

@@ -1,45 +1,20 @@
-#include "platform/entropy_sources.h"
-
 #include <sys/random.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <ctime>
+
+#include "platform/system_calls.h"
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
 #endif
 
-#include "primitives/secure_wipe.h"
+#include "primitives/little_endian.h"
 
-namespace velmora::platform {
-
-namespace {
-
-void Store16(std::uint8_t* to, std::uint32_t value) {
-  to[0] = static_cast<std::uint8_t>(value);
-  to[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void Store32(std::uint8_t* to, std::uint32_t value) {
-  Store16(to, value);
-  Store16(to + 2, value >> 16);
-}
-
-// Fills `out` from the kernel's random source, or leaves it as it was when the
-// kernel cannot deliver all of it.
-template <std::size_t N>
-void ReadKernelRandom(std::span<std::uint8_t, N> out) {
-  std::uint8_t bytes[N];
-  ssize_t got;
-  do {
-    got = ::getrandom(bytes, N, 0);
-  } while (got < 0 && errno == EINTR);
-  if (got == static_cast<ssize_t>(N)) std::memcpy(out.data(), bytes, N);
-  SecureWipe(bytes);
-}
+namespace velmora::platform::os {
 
 // Byte counts keep their low 32 bits, where the figures change.
 void ReadMemoryStatus(std::span<std::uint8_t, 32> record) {
@@ -57,18 +32,16 @@ void ReadMemoryStatus(std::span<std::uint8_t, 32> record) {
       static_cast<std::uint32_t>(info.bufferram * unit),
       static_cast<std::uint32_t>(info.sharedram * unit),
   };
-  for (std::size_t i = 0; i < 8; ++i) Store32(record.data() + 4 * i, fields[i]);
+  for (std::size_t i = 0; i < 8; ++i) StoreLittleEndian32(record.data() + 4 * i, fields[i]);
 }
 
-// This machine has neither a pointer position nor a volume serial number. Their
-// 12 bytes come from the kernel's random source instead, so that every seed holds
-// 96 bits an observer of the system state cannot guess. Keep it that way whatever
-// else these two readers come to report.
+// This machine has neither a pointer position nor a volume serial number: both
+// read as zeros, so the random bytes mixed over them are the whole field.
 void ReadCursorPosition(std::span<std::uint8_t, 8> position) {
-  ReadKernelRandom(position);
+  std::fill(position.begin(), position.end(), std::uint8_t{0});
 }
 void ReadVolumeSerial(std::span<std::uint8_t, 4> serial) {
-  ReadKernelRandom(serial);
+  std::fill(serial.begin(), serial.end(), std::uint8_t{0});
 }
 
 std::uint32_t CurrentProcessId() {
@@ -88,8 +61,10 @@ void ReadLocalTime(std::span<std::uint8_t, 16> time) {
                          local.tm_hour,        local.tm_min,
                          local.tm_sec,         static_cast<int>(now.tv_nsec / 1000000)};
   for (std::size_t i = 0; i < 8; ++i)
-    Store16(time.data() + 2 * i, static_cast<std::uint32_t>(fields[i]));
+    StoreLittleEndian16(time.data() + 2 * i, static_cast<std::uint32_t>(fields[i]));
 }
+
+namespace {
 
 std::uint64_t MonotonicNanoseconds() {
   timespec now{};
@@ -97,6 +72,8 @@ std::uint64_t MonotonicNanoseconds() {
   return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
          static_cast<std::uint64_t>(now.tv_nsec);
 }
+
+}  // namespace
 
 std::uint32_t TickCount() {
   return static_cast<std::uint32_t>(MonotonicNanoseconds() / 1000000);
@@ -110,27 +87,14 @@ std::uint64_t TimeStampCounter() {
 #endif
 }
 
-constexpr EntropySources systemSources = {
-    .readMemoryStatus = ReadMemoryStatus,
-    .readCursorPosition = ReadCursorPosition,
-    .currentProcessId = CurrentProcessId,
-    .currentThreadId = CurrentThreadId,
-    .readLocalTime = ReadLocalTime,
-    .readVolumeSerial = ReadVolumeSerial,
-    .tickCount = TickCount,
-    .timeStampCounter = TimeStampCounter,
-};
-
-const EntropySources* activeSources = &systemSources;
-
-}  // namespace
-
-const EntropySources& ActiveEntropySources() {
-  return *activeSources;
+// The kernel's random source. Requests of up to 256 bytes are served whole once
+// it is ready (an interrupted wait is retried); a kernel without it fails.
+bool ReadSystemRandom(std::span<std::uint8_t> bytes) {
+  ssize_t got;
+  do {
+    got = ::getrandom(bytes.data(), bytes.size(), 0);
+  } while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(bytes.size());
 }
 
-void UseEntropySources(const EntropySources* sources) {
-  activeSources = sources != nullptr ? sources : &systemSources;
-}
-
-}  // namespace velmora::platform
+}  // namespace velmora::platform::os

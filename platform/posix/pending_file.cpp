@@ -7,56 +7,30 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
+
+#include "platform/system_calls.h"
 
 namespace velmora::platform {
 
-namespace {
-
-// Six letters from a counter mixed with the process id and the clock: enough
-// that a clash with a stale temporary file is rare, and a clash only costs a retry.
-void FillSuffix(char* suffix, std::uint64_t seed) {
-  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  for (int i = 0; i < 6; ++i) {
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
-    suffix[i] = kLetters[(seed >> 33) % 36];
-  }
-}
-
-}  // namespace
-
-bool CreatePendingFile(const char* finalName, unsigned mode, PendingFile& file,
-                       SystemError& error) {
-  file = PendingFile{};
-  const std::size_t length = std::strlen(finalName);
-  constexpr char kPattern[] = ".XXXXXX.tmp";
-  if (length + sizeof kPattern > sizeof file.temporaryName) {
-    error = ENAMETOOLONG;
-    return false;
-  }
-  std::memcpy(file.temporaryName, finalName, length);
-  std::memcpy(file.temporaryName + length, kPattern, sizeof kPattern);
+std::uint64_t TemporaryNameSeed() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) << 32 ^
-                       static_cast<std::uint64_t>(now.tv_nsec) ^
-                       static_cast<std::uint64_t>(now.tv_sec);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    FillSuffix(file.temporaryName + length + 1, seed + static_cast<std::uint64_t>(attempt));
-    // O_EXCL with O_NOFOLLOW: never open something an attacker placed there.
-    const int descriptor =
-        ::open(file.temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-               static_cast<mode_t>(mode));
-    if (descriptor >= 0) {
-      file.descriptor = descriptor;
-      return true;
-    }
-    if (errno != EEXIST) break;
+  return static_cast<std::uint64_t>(::getpid()) << 32 ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+         static_cast<std::uint64_t>(now.tv_sec);
+}
+
+ExclusiveCreate CreateFileExclusively(const char* name, unsigned mode, PendingFile& file,
+                                      SystemError& error) {
+  // O_EXCL with O_NOFOLLOW: never open something an attacker placed there.
+  const int descriptor =
+      ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (descriptor >= 0) {
+    file.descriptor = descriptor;
+    return ExclusiveCreate::created;
   }
   error = errno;
-  file = PendingFile{};
-  return false;
+  return error == EEXIST ? ExclusiveCreate::exists : ExclusiveCreate::failed;
 }
 
 bool CompletePendingFile(PendingFile& file, const char* bytes, std::size_t size,

@@ -1,37 +1,25 @@
-#include "platform/standard_output.h"
-
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "primitives/string_length.h"
+#include "platform/system_calls.h"
 
 namespace velmora::platform {
 
-namespace {
+const char kLineEnd[] = "\n";
 
-SystemError WriteAll(int descriptor, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(descriptor, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+// Interrupted writes are retried.
+SystemError WriteSomeToStandardStream(StandardStream stream, const char* bytes, std::size_t size,
+                                      std::size_t& written) {
+  const int descriptor = stream == StandardStream::output ? STDOUT_FILENO : STDERR_FILENO;
+  for (;;) {
+    const ssize_t result = ::write(descriptor, bytes, size);
+    if (result >= 0) {
+      written = static_cast<std::size_t>(result);
+      return 0;
     }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
+    if (errno != EINTR) return errno;
   }
-  return 0;
-}
-
-}  // namespace
-
-SystemError WriteStandardOutput(const char* bytes, std::size_t size) {
-  return WriteAll(STDOUT_FILENO, bytes, size);
-}
-
-void WriteStandardError(const char* text) {
-  WriteAll(STDERR_FILENO, text, StringLength(text));
-  WriteAll(STDERR_FILENO, "\n", 1);
 }
 
 }  // namespace velmora::platform

@@ -1,38 +1,14 @@
-#include "platform/entropy_sources.h"
-
 #include <windows.h>
 // windows.h first: bcrypt.h needs its types.
 #include <bcrypt.h>
 #include <intrin.h>
 
 #include <cstddef>
-#include <cstring>
 
-#include "primitives/secure_wipe.h"
+#include "platform/system_calls.h"
+#include "primitives/little_endian.h"
 
-namespace velmora::platform {
-
-namespace {
-
-void Store16(std::uint8_t* to, std::uint32_t value) {
-  to[0] = static_cast<std::uint8_t>(value);
-  to[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void Store32(std::uint8_t* to, std::uint32_t value) {
-  Store16(to, value);
-  Store16(to + 2, value >> 16);
-}
-
-// Fills `out` from the system's cryptographic random source, or leaves it as it
-// was when the source cannot deliver.
-template <std::size_t N>
-void ReadSystemRandom(std::span<std::uint8_t, N> out) {
-  std::uint8_t bytes[N];
-  if (BCryptGenRandom(nullptr, bytes, N, BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0)
-    std::memcpy(out.data(), bytes, N);
-  SecureWipe(bytes);
-}
+namespace velmora::platform::os {
 
 // MEMORYSTATUS is 32 bytes on 32-bit Windows; on 64-bit Windows its six byte
 // counts are 64 bits wide (56 bytes). Either way the sample is eight 32-bit
@@ -52,18 +28,24 @@ void ReadMemoryStatus(std::span<std::uint8_t, 32> record) {
       static_cast<std::uint32_t>(status.dwTotalVirtual),
       static_cast<std::uint32_t>(status.dwAvailVirtual),
   };
-  for (std::size_t i = 0; i < 8; ++i) Store32(record.data() + 4 * i, fields[i]);
+  for (std::size_t i = 0; i < 8; ++i) StoreLittleEndian32(record.data() + 4 * i, fields[i]);
 }
 
-// The pointer position and the volume serial are easy to learn or guess from
-// outside. Their 12 bytes come from the system's random source instead, so that
-// every seed holds 96 bits an observer of the system state cannot guess. Keep it
-// that way whatever else these two readers come to report.
+// Fails without a desktop to ask (a service, a locked workstation): then the
+// position keeps the bytes it had.
 void ReadCursorPosition(std::span<std::uint8_t, 8> position) {
-  ReadSystemRandom(position);
+  POINT cursor;
+  if (!GetCursorPos(&cursor)) return;
+  StoreLittleEndian32(position.data(), static_cast<std::uint32_t>(cursor.x));
+  StoreLittleEndian32(position.data() + 4, static_cast<std::uint32_t>(cursor.y));
 }
+
+// The serial of the current directory's volume, and nothing else of it. When
+// the volume cannot be asked, the bytes keep theirs.
 void ReadVolumeSerial(std::span<std::uint8_t, 4> serial) {
-  ReadSystemRandom(serial);
+  DWORD number;
+  if (!GetVolumeInformationA(nullptr, nullptr, 0, &number, nullptr, nullptr, nullptr, 0)) return;
+  StoreLittleEndian32(serial.data(), number);
 }
 
 std::uint32_t CurrentProcessId() {
@@ -79,7 +61,7 @@ void ReadLocalTime(std::span<std::uint8_t, 16> time) {
   GetLocalTime(&now);
   const WORD fields[8] = {now.wYear, now.wMonth,  now.wDayOfWeek, now.wDay,
                           now.wHour, now.wMinute, now.wSecond,    now.wMilliseconds};
-  for (std::size_t i = 0; i < 8; ++i) Store16(time.data() + 2 * i, fields[i]);
+  for (std::size_t i = 0; i < 8; ++i) StoreLittleEndian16(time.data() + 2 * i, fields[i]);
 }
 
 std::uint32_t TickCount() {
@@ -90,27 +72,10 @@ std::uint64_t TimeStampCounter() {
   return __rdtsc();
 }
 
-constexpr EntropySources systemSources = {
-    .readMemoryStatus = ReadMemoryStatus,
-    .readCursorPosition = ReadCursorPosition,
-    .currentProcessId = CurrentProcessId,
-    .currentThreadId = CurrentThreadId,
-    .readLocalTime = ReadLocalTime,
-    .readVolumeSerial = ReadVolumeSerial,
-    .tickCount = TickCount,
-    .timeStampCounter = TimeStampCounter,
-};
-
-const EntropySources* activeSources = &systemSources;
-
-}  // namespace
-
-const EntropySources& ActiveEntropySources() {
-  return *activeSources;
+// The system's preferred generator, which needs no algorithm handle.
+bool ReadSystemRandom(std::span<std::uint8_t> bytes) {
+  return BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
+                         BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
 }
 
-void UseEntropySources(const EntropySources* sources) {
-  activeSources = sources != nullptr ? sources : &systemSources;
-}
-
-}  // namespace velmora::platform
+}  // namespace velmora::platform::os

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
-#include <cstring>
+#include <cstdint>
+
+#include "platform/system_calls.h"
 
 namespace velmora::platform {
 
@@ -12,47 +14,29 @@ HANDLE AsHandle(void* handle) {
   return static_cast<HANDLE>(handle);
 }
 
-void FillSuffix(char* suffix, unsigned long long seed) {
-  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  for (int i = 0; i < 6; ++i) {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    suffix[i] = kLetters[(seed >> 33) % 36];
-  }
-}
-
 }  // namespace
+
+std::uint64_t TemporaryNameSeed() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<std::uint64_t>(GetCurrentProcessId()) << 32 ^
+         static_cast<std::uint64_t>(now.QuadPart);
+}
 
 // Windows files carry no permission bits: `mode` has no effect here, and a new
 // file gets the folder's inherited access rights. CREATE_NEW makes "does it
 // exist" and "create it" one step, as O_EXCL does.
-bool CreatePendingFile(const char* finalName, unsigned, PendingFile& file, SystemError& error) {
-  file = PendingFile{};
-  const std::size_t length = std::strlen(finalName);
-  constexpr char kPattern[] = ".XXXXXX.tmp";
-  if (length + sizeof kPattern > sizeof file.temporaryName) {
-    error = ERROR_FILENAME_EXCED_RANGE;
-    return false;
+ExclusiveCreate CreateFileExclusively(const char* name, unsigned, PendingFile& file,
+                                      SystemError& error) {
+  const HANDLE handle =
+      CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    file.handle = handle;
+    return ExclusiveCreate::created;
   }
-  std::memcpy(file.temporaryName, finalName, length);
-  std::memcpy(file.temporaryName + length, kPattern, sizeof kPattern);
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  const unsigned long long seed =
-      (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
-      static_cast<unsigned long long>(now.QuadPart);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    FillSuffix(file.temporaryName + length + 1, seed + static_cast<unsigned long long>(attempt));
-    const HANDLE handle = CreateFileA(file.temporaryName, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
-      file.handle = handle;
-      return true;
-    }
-    error = static_cast<SystemError>(GetLastError());
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
-  }
-  file = PendingFile{};
-  return false;
+  error = static_cast<SystemError>(GetLastError());
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? ExclusiveCreate::exists
+                                                                     : ExclusiveCreate::failed;
 }
 
 bool CompletePendingFile(PendingFile& file, const char* bytes, std::size_t size,

@@ -1,0 +1,67 @@
+#pragma once
+
+// The calls into the operating system that the system-neutral code of platform/
+// makes; posix/ and win32/ implement them. Only platform/ includes this header.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/pending_file.h"
+#include "platform/system_error.h"
+
+namespace velmora::platform {
+
+// The readers of SystemEntropySources(), each as EntropySources describes it.
+namespace os {
+void ReadMemoryStatus(std::span<std::uint8_t, 32> record);
+void ReadCursorPosition(std::span<std::uint8_t, 8> position);
+std::uint32_t CurrentProcessId();
+std::uint32_t CurrentThreadId();
+void ReadLocalTime(std::span<std::uint8_t, 16> time);
+void ReadVolumeSerial(std::span<std::uint8_t, 4> serial);
+std::uint32_t TickCount();
+std::uint64_t TimeStampCounter();
+bool ReadSystemRandom(std::span<std::uint8_t> bytes);
+}  // namespace os
+
+// Failures the neutral code itself finds, in the system's numbering.
+SystemError OutOfMemoryError();
+SystemError NameTooLongError();
+
+// A number that differs between processes and from moment to moment, to seed
+// the letters of temporary names.
+std::uint64_t TemporaryNameSeed();
+
+enum class ExclusiveCreate { created, exists, failed };
+
+// Creates the file `name` for writing only if nothing has that name yet (not
+// even a dangling link), with the permission bits `mode` less the umask where
+// files have them. `created` leaves it open in `file`; `exists` and `failed`
+// put the system's reason in `error`.
+ExclusiveCreate CreateFileExclusively(const char* name, unsigned mode, PendingFile& file,
+                                      SystemError& error);
+
+// True when standard input is a file on disk with more than `limit` bytes left
+// to read; false for anything else, or when that cannot be told.
+bool StandardInputLongerThan(std::uint64_t limit);
+
+enum class InputRead { bytes, end, failed };
+
+// Reads at most `room` (at least 1) bytes of standard input into `to`: `bytes`
+// with their count in `got`, `end` at the end of the input, or `failed` with
+// the system's reason in `error`. Waits until there is something to say.
+InputRead ReadSomeStandardInput(char* to, std::size_t room, std::size_t& got, SystemError& error);
+
+enum class StandardStream { output, error };
+
+// Writes some of the `size` (at least 1) bytes to `stream`, storing how many in
+// `written` (at least 1 on success); returns the system's reason when it could
+// write none.
+SystemError WriteSomeToStandardStream(StandardStream stream, const char* bytes, std::size_t size,
+                                      std::size_t& written);
+
+// What ends a line of text on this system.
+extern const char kLineEnd[];
+
+}  // namespace velmora::platform
