@@ -14,6 +14,9 @@ using namespace velmora::fuzz;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = AsText(data, size);
   const auto text = ExactBytes(input);
-  velmora::CheckVectorText(reinterpret_cast<const char*>(text.get()), size);
+  if (velmora::CheckVectorText(reinterpret_cast<const char*>(text.get()), size) ==
+      velmora::VectorOutcome::malformed) {
+    velmora::ReportMalformed();
+  }
   return 0;
 }

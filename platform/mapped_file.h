@@ -18,6 +18,7 @@ struct MappedFile {
   void* mapping = nullptr;  // the mapping's HANDLE, null for an empty file
 #else
   int descriptor = -1;
+  int guard = -1;  // the record that catches faults in the view, -1 for none
 #endif
 };
 
@@ -27,6 +28,13 @@ struct MappedFile {
 // Anything but `opened` leaves `file` holding nothing; `failed` puts the system's
 // reason in `error`.
 FileOpen MapFile(const char* name, std::uint64_t sizeLimit, MappedFile& file, SystemError& error);
+
+// True when reading the view found part of the file gone: it was shortened
+// while mapped. What was read from the lost part reads as zeros instead of
+// stopping the program, so a caller finishes its work, then asks this before it
+// trusts or writes any result. Windows refuses to shorten a mapped file, so
+// there it is always false.
+bool MappedFileChanged(const MappedFile& file);
 
 // Releases the view, then the file, and leaves `file` empty.
 void UnmapFile(MappedFile& file);

@@ -50,6 +50,17 @@ constexpr const char* kSetUp =
 // In `out`, `err` and `outHas`, {alice} stands for the key id of alice.pub.
 #define ALICE "{alice}"
 
+// Runs COMMAND (a program reading FILE) in the background; the moment FILE is
+// mapped, stops it, cuts FILE to one page and lets it go on: reading the rest
+// of a large sparse file takes long enough that the cut always comes mid-read.
+// clang-format off
+#define CUT_WHILE_MAPPED(FILE, COMMAND)                                           \
+  "truncate -s 1G " FILE " && { " COMMAND " & p=$!; "                             \
+  "until grep -qs '/" FILE "$' /proc/$p/maps || ! kill -0 $p 2>/dev/null; do "   \
+  "sleep 0.01; done; "                                                            \
+  "kill -STOP $p; truncate -s 4096 " FILE "; kill -CONT $p; wait $p; }"
+// clang-format on
+
 // A failed keygen leaves no file behind: neither the pair it was making nor a
 // temporary one.
 #define ONLY_THE_SET_UP_FILES                                                                 \
@@ -389,6 +400,15 @@ const Case kCases[] = {
      "velmora: cannot read standard input: Bad file descriptor"},
     {"ClosedStandardInputToVerify", "$V verify alice.pub signature - <&-", 2, "",
      "velmora: cannot read standard input: Bad file descriptor"},
+
+    // A file cut short while it is read is an error, not a crash, and gives no result.
+    {"MessageToSignShrinksWhileRead", CUT_WHILE_MAPPED("big", "$V sign alice.key big"), 2, "",
+     "velmora: cannot read big: it changed while being read", "[ ! -e big.sig ]"},
+    {"MessageToVerifyShrinksWhileRead",
+     CUT_WHILE_MAPPED("big", "$V verify alice.pub signature big"), 2, "",
+     "velmora: cannot read big: it changed while being read"},
+    {"VectorFileShrinksWhileRead", CUT_WHILE_MAPPED("SHA1LongMsg.txt", "$LONG"), 2, "",
+     "sha1check_long: cannot read SHA1LongMsg.txt: it changed while being read"},
 };
 
 // `text` with every {alice} replaced by alice's key id.

@@ -46,6 +46,11 @@ FileOpen MapFile(const char* name, std::uint64_t sizeLimit, MappedFile& file, Sy
   return FileOpen::opened;
 }
 
+// Windows refuses to shorten a file while a view of it is mapped.
+bool MappedFileChanged(const MappedFile&) {
+  return false;
+}
+
 // The view, then the mapping, then the file.
 void UnmapFile(MappedFile& file) {
   if (file.text != nullptr) UnmapViewOfFile(file.text);

@@ -5,8 +5,8 @@
 // whether a data line holding the single byte 00 means the empty message.
 //
 // Exit status: 0 all vectors matched, 1 a digest differed, 2 the file could not be
-// read or is malformed, or standard output could not be written (one line on
-// standard error says what).
+// read, is malformed or changed while being read, or standard output could not
+// be written (one line on standard error says what).
 
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +29,8 @@ constexpr const char* fileName = openFailureMessage + sizeof "Cannot read " - 1;
 constexpr char invalidMessage[] = "Invalid hash found !!";
 constexpr char validMessage[] = "All hashes are valid.";
 constexpr char notRegularMessage[] = SHA1CHECK_FILE_NAME " is not a regular file";
+constexpr char changedMessage[] =
+    SHA1CHECK_PROGRAM_NAME ": cannot read " SHA1CHECK_FILE_NAME ": it changed while being read";
 
 int Check() {
   platform::MappedFile file;
@@ -43,9 +45,16 @@ int Check() {
     return kExitUnusable;
   }
   const VectorOutcome outcome = CheckVectorText(file.text, file.size);
+  // A file cut short while mapped reads as zeros from the cut on: no verdict on it.
+  const bool changed = platform::MappedFileChanged(file);
   platform::UnmapFile(file);
+  if (changed) {
+    platform::WriteStandardError(changedMessage);
+    return kExitUnusable;
+  }
   switch (outcome) {
     case VectorOutcome::malformed:
+      ReportMalformed();
       return kExitUnusable;
     case VectorOutcome::mismatch:
       PrintLine(invalidMessage);

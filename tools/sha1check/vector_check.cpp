@@ -29,6 +29,7 @@ std::uint8_t messageBuffer[81920];
 std::uint8_t computedDigest[20];
 std::uint32_t decodedCount;
 std::uint32_t mismatchCount;
+std::uint32_t vectorsBeforeFault;  // vectors completed when the text proved malformed
 
 // Scanning state of ReadDataLine: the end of the mapped text, the 1-based number
 // of the line it stands at, and why it gave up when it returned null.
@@ -140,9 +141,18 @@ bool DigestsEqual(const std::uint8_t* a, const std::uint8_t* b) {
   return true;
 }
 
-// One line on standard error: "<file>:<line>: <what is wrong>". `vectorsDone` is
-// the number of vectors completed before the fault.
-void ReportMalformed(std::uint32_t vectorsDone) {
+}  // namespace
+
+void PrintLine(const char* text) {
+  Print(text, StringLength(text));
+  Print("\r\n", 2);
+}
+
+platform::SystemError OutputError() {
+  return outputError;
+}
+
+void ReportMalformed() {
   static char report[160];
   std::size_t used = 0;
   const auto append = [&](const char* text) {
@@ -165,7 +175,7 @@ void ReportMalformed(std::uint32_t vectorsDone) {
   switch (lineFault) {
     case LineFault::kTextEnds:
       append("the text ends after ");
-      appendNumber(vectorsDone);
+      appendNumber(vectorsBeforeFault);
       append(" of ");
       appendNumber(kVectorCount);
       append(" vectors");
@@ -189,17 +199,6 @@ void ReportMalformed(std::uint32_t vectorsDone) {
   platform::WriteStandardError(report);
 }
 
-}  // namespace
-
-void PrintLine(const char* text) {
-  Print(text, StringLength(text));
-  Print("\r\n", 2);
-}
-
-platform::SystemError OutputError() {
-  return outputError;
-}
-
 VectorOutcome CheckVectorText(const char* text, std::size_t size) {
   textEnd = text + size;
   lineNumber = 1;
@@ -214,7 +213,7 @@ VectorOutcome CheckVectorText(const char* text, std::size_t size) {
       position = ReadDataLine(position, messageBuffer, decodedCount);
     }
     if (position == nullptr) {
-      ReportMalformed(vector);
+      vectorsBeforeFault = vector;
       return VectorOutcome::malformed;
     }
     // An expected digest of any other length never matches, whatever bytes of the

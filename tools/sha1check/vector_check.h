@@ -11,9 +11,12 @@ enum class VectorOutcome { allMatched, mismatch, malformed };
 // Reads the build's number of vectors from the `size` bytes at `text` (nothing at
 // or past text + size is read), hashes each message and prints its digest line,
 // then compares the digest with the expected one. A malformed text ends the
-// check with one line on standard error naming the file and line. The verdict
-// line is left to the caller.
+// check. The verdict line, or the report of a malformed text, is left to the
+// caller.
 VectorOutcome CheckVectorText(const char* text, std::size_t size);
+
+// After `malformed`: one line on standard error, "<file>:<line>: <what is wrong>".
+void ReportMalformed();
 
 // Writes the text, then CR LF as a second write.
 void PrintLine(const char* text);

@@ -427,6 +427,12 @@ bool OpenMessage(const std::string& name, Message& message, int& status) {
   return false;
 }
 
+// A message file cut short while mapped reads as zeros from the cut on: no
+// result may come of it.
+int ChangedError(const std::string& name) {
+  return Fail("cannot read " + name + ": it changed while being read");
+}
+
 void CloseMessage(Message& message) {
   platform::UnmapFile(message.file);
   platform::ReleaseStandardInput(message.input);
@@ -642,7 +648,9 @@ int Sign(const std::vector<std::string>& arguments) {
   if (!OpenMessage(messageName, message, status)) return status;
   char signature[VELMORA_SIGNATURE_BUFFER];
   const bool made = ECDSA_Sign(key.text, message.bytes, message.size, signature) == 1;
+  const bool changed = platform::MappedFileChanged(message.file);
   CloseMessage(message);
+  if (changed) return ChangedError(messageName);
   if (!made) return Fail(operands[0] + " does not hold a valid private key");
 
   char file[kTextFileSize];
@@ -704,7 +712,9 @@ int Verify(const std::vector<std::string>& arguments) {
     return kInvalid;
   }
   const bool valid = ECDSA_Verify(key, message.bytes, message.size, signature) == 1;
+  const bool changed = platform::MappedFileChanged(message.file);
   CloseMessage(message);
+  if (changed) return ChangedError(messageName);
   if (!Print(valid ? "valid\n" : "invalid\n", status)) return status;
   return valid ? kSuccess : kInvalid;
 }
