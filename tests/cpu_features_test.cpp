@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -16,6 +17,11 @@ namespace {
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__linux__)
 TEST(CpuFeatures, AgreeWithTheKernel) {
+  // An emulator shows the program a processor of its own, not the host's.
+  if (const char* emulator = std::getenv("VELMORA_EMULATOR")) {
+    GTEST_SKIP() << "under emulation (" << emulator
+                 << "): /proc/cpuinfo describes another processor";
+  }
   std::ifstream cpuinfo("/proc/cpuinfo");
   ASSERT_TRUE(cpuinfo) << "cannot read /proc/cpuinfo";
   std::string line, flags;

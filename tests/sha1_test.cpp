@@ -225,6 +225,11 @@ TEST_P(Sha1DigestTest, MatchesEveryNistVector) {
 // The CPUID check agrees with what the kernel reports, so a machine with the
 // extensions really takes the fast path.
 TEST(Sha1Extensions, DetectedExactlyWhenTheKernelReportsThem) {
+  // An emulator shows the program a processor of its own, not the host's.
+  if (const char* emulator = std::getenv("VELMORA_EMULATOR")) {
+    GTEST_SKIP() << "under emulation (" << emulator
+                 << "): /proc/cpuinfo describes another processor";
+  }
   std::ifstream cpuinfo("/proc/cpuinfo");
   if (!cpuinfo) GTEST_SKIP() << "no /proc/cpuinfo";
   std::string line;
@@ -256,13 +261,13 @@ struct Lanes {
   std::uint32_t lane[4];  // lane[3] is bits 127..96
 };
 
-Lanes Split(__m128i x) {
+VELMORA_SHA_TARGET Lanes Split(__m128i x) {
   Lanes l;
   std::memcpy(l.lane, &x, 16);
   return l;
 }
 
-__m128i Join(const Lanes& l) {
+VELMORA_SHA_TARGET __m128i Join(const Lanes& l) {
   __m128i x;
   std::memcpy(&x, l.lane, 16);
   return x;
@@ -276,7 +281,7 @@ struct ModelInstructions {
   // SHA1RNDS4: four rounds from A..D (high to low lanes); the highest lane of
   // the second operand carries W0 + E, the others W1..W3.
   template <int function>
-  static __m128i Rounds4(__m128i abcdIn, __m128i eAndWords) {
+  VELMORA_SHA_TARGET static __m128i Rounds4(__m128i abcdIn, __m128i eAndWords) {
     const Lanes s = Split(abcdIn), w = Split(eAndWords);
     std::uint32_t a = s.lane[3], b = s.lane[2], c = s.lane[1], d = s.lane[0], e = 0;
     constexpr std::uint32_t k[4] = {0x5A827999u, 0x6ED9EBA1u, 0x8F1BBCDCu, 0xCA62C1D6u};
@@ -294,20 +299,20 @@ struct ModelInstructions {
     return Join({{d, c, b, a}});
   }
   // SHA1NEXTE: the second operand with ROL30 of the first's highest lane added to its highest lane.
-  static __m128i NextE(__m128i a, __m128i b) {
+  VELMORA_SHA_TARGET static __m128i NextE(__m128i a, __m128i b) {
     Lanes r = Split(b);
     r.lane[3] += Rotl(Split(a).lane[3], 30);
     return Join(r);
   }
   // SHA1MSG1: W0..W3 from the first operand, W4, W5 from the second's two highest lanes.
-  static __m128i Message1(__m128i a, __m128i b) {
+  VELMORA_SHA_TARGET static __m128i Message1(__m128i a, __m128i b) {
     const Lanes x = Split(a), y = Split(b);
     const std::uint32_t w0 = x.lane[3], w1 = x.lane[2], w2 = x.lane[1], w3 = x.lane[0];
     const std::uint32_t w4 = y.lane[3], w5 = y.lane[2];
     return Join({{w5 ^ w3, w4 ^ w2, w3 ^ w1, w2 ^ w0}});
   }
   // SHA1MSG2: W16..W19 from the first operand and W13..W15 in the second's lower lanes.
-  static __m128i Message2(__m128i a, __m128i b) {
+  VELMORA_SHA_TARGET static __m128i Message2(__m128i a, __m128i b) {
     const Lanes x = Split(a), y = Split(b);
     const std::uint32_t w16 = Rotl(x.lane[3] ^ y.lane[2], 1);
     const std::uint32_t w17 = Rotl(x.lane[2] ^ y.lane[1], 1);

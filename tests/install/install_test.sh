@@ -13,8 +13,8 @@
 #   install_test.sh python-example-missing-library PYTHON SOURCE
 #
 # The environment names the tools and the install folders (relative to the prefix):
-# GENERATOR, C_COMPILER, CXX_COMPILER, CONSUMER_FLAGS (e.g. the sanitizer flags the
-# library was built with), PKG_CONFIG, VERSION, BINDIR, LIBDIR, INCLUDEDIR, DATADIR, MANDIR.
+# GENERATOR, TOOLCHAIN (the build's CMake toolchain file, or empty), C_COMPILER, CXX_COMPILER,
+# CONSUMER_FLAGS (e.g. the sanitizer flags the library was built with, or -m32), PKG_CONFIG, VERSION, BINDIR, LIBDIR, INCLUDEDIR, DATADIR, MANDIR.
 set -euo pipefail
 
 fail() {
@@ -35,7 +35,7 @@ plain_build() {
   # may even be looked for (a REQUIRED find_package of a disabled one fails).
   cmake -S "$source" -B "$work" -G "$GENERATOR" \
     -DCMAKE_C_COMPILER="$C_COMPILER" -DCMAKE_CXX_COMPILER="$CXX_COMPILER" \
-    -DBUILD_TESTING=OFF \
+    ${TOOLCHAIN:+-DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN"} -DBUILD_TESTING=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_OpenSSL=ON -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_Python=ON
@@ -148,8 +148,12 @@ program() {
   cp -a "$prefix" "$work/moved"
   local bin=$work/moved/$BINDIR
   unset LD_LIBRARY_PATH
-  local resolved
-  resolved=$(ldd "$bin/velmora" | sed -n 's/^[[:space:]]*libvelmora\.so\.[0-9]* => \([^ ]*\).*/\1/p')
+  # The program's own dynamic loader lists what it loads (ldd would ask the
+  # emulator instead, where one runs the program).
+  local loader resolved
+  loader=$(readelf -l "$bin/velmora" | sed -n 's/.*Requesting program interpreter: \(.*\)]$/\1/p')
+  resolved=$("$loader" --list "$bin/velmora" |
+    sed -n 's/^[[:space:]]*libvelmora\.so\.[0-9]* => \([^ ]*\).*/\1/p')
   [[ $(realpath "$resolved") == "$(realpath "$work/moved/$LIBDIR")"/libvelmora.so.* ]] ||
     fail "the moved velmora loads '$resolved'"
 
