@@ -67,9 +67,11 @@ std::int32_t CallAndKeepRegisters(const void* function, const std::uint64_t (&ar
   add(capture.vectors, sizeof capture.vectors);
   return result;
 #else
-  using Function = std::int32_t (*)(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t);
-  return reinterpret_cast<Function>(function)(arguments[0], arguments[1], arguments[2],
-                                              arguments[3]);
+  // Pointer-wide arguments: on i686 a 64-bit one would fill two of the callee's slots.
+  using Function = std::int32_t (*)(std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t);
+  return reinterpret_cast<Function>(function)(
+      static_cast<std::uintptr_t>(arguments[0]), static_cast<std::uintptr_t>(arguments[1]),
+      static_cast<std::uintptr_t>(arguments[2]), static_cast<std::uintptr_t>(arguments[3]));
 #endif
 }
 
