@@ -2,9 +2,12 @@
 # build folder. Whether wine can run them is decided now, once, so the tests
 # that need it are either all there or replaced by one test that says why not.
 #
-# Sets VELMORA_WINE_RUNS (ON/OFF), VELMORA_WINE_SKIP_REASON, VELMORA_WINE,
-# VELMORA_WINE_SERVER, VELMORA_WINE_ENV (the environment every wine call gets)
-# and CMAKE_CROSSCOMPILING_EMULATOR.
+# Sets VELMORA_WINE_RUNS (ON/OFF), VELMORA_WINE_SKIP_REASON, VELMORA_WINE (the
+# loader of the build's width), VELMORA_WINE_SERVER, VELMORA_WINE_ENV (the
+# environment every wine call gets) and CMAKE_CROSSCOMPILING_EMULATOR.
+#
+# Also makes the files of a Windows build reproducible: two builds of one commit
+# in two folders give the same bytes.
 
 set(VELMORA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -16,21 +19,25 @@ else()
   set(wine_loader_name wine64)
   set(wine_server_name wineserver64)
 endif()
-# No Mono or Gecko: nothing here needs them, and a new prefix would try to fetch them.
-set(VELMORA_WINE_ENV WINEPREFIX=${VELMORA_WINE_PREFIX} WINEARCH=${wine_arch} WINEDEBUG=-all
-                     WINEDLLOVERRIDES=mscoree,mshtml=)
 
-find_program(VELMORA_WINE wine)
 # Debian keeps the loaders and servers of both widths here; the 32-bit ones come
-# from wine32:i386. The server that starts a new prefix decides its width, so a
+# from wine32:i386. The tests call the loader of their width directly: the `wine`
+# script picks the 32-bit loader whenever wine32 is installed, and that fails
+# with "Exec format error" where the kernel runs no 32-bit code, even for a
+# 64-bit program. The server that starts a new prefix decides its width, so a
 # win32 prefix needs the 32-bit server.
-find_program(wine_loader ${wine_loader_name} PATHS /usr/lib/wine NO_DEFAULT_PATH NO_CACHE)
+unset(VELMORA_WINE CACHE)  # older build folders cached the `wine` script here
+find_program(VELMORA_WINE ${wine_loader_name} PATHS /usr/lib/wine NO_DEFAULT_PATH NO_CACHE)
 find_program(VELMORA_WINE_SERVER NAMES ${wine_server_name} wineserver PATHS /usr/lib/wine NO_CACHE)
+# No Mono or Gecko: nothing here needs them, and a new prefix would try to fetch
+# them. WINELOADER: the loader wine starts further processes (wineboot's) with.
+set(VELMORA_WINE_ENV WINEPREFIX=${VELMORA_WINE_PREFIX} WINEARCH=${wine_arch} WINEDEBUG=-all
+                     WINEDLLOVERRIDES=mscoree,mshtml= WINELOADER=${VELMORA_WINE})
 
 set(VELMORA_WINE_SKIP_REASON "")
-if(NOT VELMORA_WINE OR NOT VELMORA_WINE_SERVER)
+if(NOT VELMORA_WINE_SERVER)
   set(VELMORA_WINE_SKIP_REASON "wine is not installed")
-elseif(NOT wine_loader)
+elseif(NOT VELMORA_WINE)
   set(VELMORA_WINE_SKIP_REASON "wine has no ${wine_arch} loader (/usr/lib/wine/${wine_loader_name})")
 elseif(wine_arch STREQUAL "win32")
   # Some kernels run no 32-bit x86 code at all. A three-instruction i386 program
@@ -59,7 +66,7 @@ endif()
 if(VELMORA_WINE_SKIP_REASON STREQUAL "")
   set(VELMORA_WINE_RUNS ON)
   set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env ${VELMORA_WINE_ENV} ${VELMORA_WINE})
-  set(probe_result "${wine_arch} programs run under wine (${wine_loader})")
+  set(probe_result "${wine_arch} programs run under wine (${VELMORA_WINE})")
 else()
   set(VELMORA_WINE_RUNS OFF)
   set(probe_result "${wine_arch} programs do not run here: ${VELMORA_WINE_SKIP_REASON}; \
@@ -67,3 +74,27 @@ only the static checks of the Windows files run")
 endif()
 message(STATUS "${probe_result}")
 file(WRITE ${CMAKE_BINARY_DIR}/wine-probe.txt "${probe_result}\n")
+
+# No time stamp in the PE headers (the checksum, computed over the file, then
+# follows), and no folder names in the debug files, whose checksum the stripped
+# files carry. The build folder is named last: it may lie inside the source.
+add_link_options(-Wl,--no-insert-timestamp)
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=source
+                    -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+
+# velmora_strip(TARGET): the release file ships stripped of its symbols, which go
+# to TARGET_FILE.debug beside it (named in the stripped file, for debuggers).
+# objcopy writes the time of day into a PE header unless SOURCE_DATE_EPOCH says
+# otherwise; 0, as the linker's --no-insert-timestamp.
+function(velmora_strip target)
+  if(NOT CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+    return()
+  endif()
+  set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_OBJCOPY})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${objcopy} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+    COMMAND ${objcopy} --strip-all --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug
+            $<TARGET_FILE:${target}>
+    COMMENT "Stripping $<TARGET_FILE_NAME:${target}>"
+    VERBATIM)
+endfunction()

@@ -2,6 +2,7 @@
 
 #include "lib/base64.h"
 #include "lib/domain_parameters.h"
+#include "lib/export_entry.h"
 #include "lib/export_epilogue.h"
 #include "lib/export_lock.h"
 #include "lib/export_slots.h"
@@ -38,7 +39,8 @@ __attribute__((noinline)) std::int32_t Keygen(char* publicKeyText, char* private
 
 }  // namespace
 
-extern "C" std::int32_t VELMORA_CALL ECDSA_Keygen(char* publicKeyText, char* privateKeyText) {
+extern "C" VELMORA_REALIGNS_STACK std::int32_t VELMORA_CALL ECDSA_Keygen(char* publicKeyText,
+                                                                         char* privateKeyText) {
   if (publicKeyText == nullptr || privateKeyText == nullptr || publicKeyText == privateKeyText) {
     return 0;
   }

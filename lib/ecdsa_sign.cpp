@@ -2,6 +2,7 @@
 
 #include "lib/base64.h"
 #include "lib/domain_parameters.h"
+#include "lib/export_entry.h"
 #include "lib/export_epilogue.h"
 #include "lib/export_lock.h"
 #include "lib/export_slots.h"
@@ -65,8 +66,10 @@ __attribute__((noinline)) std::int32_t Sign(const char* privateKeyText, const vo
 
 }  // namespace
 
-extern "C" std::int32_t VELMORA_CALL ECDSA_Sign(const char* privateKeyText, const void* message,
-                                                std::uint32_t messageLength, char* signatureText) {
+extern "C" VELMORA_REALIGNS_STACK std::int32_t VELMORA_CALL ECDSA_Sign(const char* privateKeyText,
+                                                                       const void* message,
+                                                                       std::uint32_t messageLength,
+                                                                       char* signatureText) {
   if (privateKeyText == nullptr || signatureText == nullptr ||
       (message == nullptr && messageLength != 0)) {
     return 0;

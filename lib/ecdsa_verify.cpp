@@ -3,6 +3,7 @@
 #include "lib/base64.h"
 #include "lib/curve.h"
 #include "lib/domain_parameters.h"
+#include "lib/export_entry.h"
 #include "lib/export_epilogue.h"
 #include "lib/export_lock.h"
 #include "lib/export_slots.h"
@@ -67,9 +68,9 @@ __attribute__((noinline)) std::int32_t Verify(const char* publicKeyText, const v
 
 }  // namespace
 
-extern "C" std::int32_t VELMORA_CALL ECDSA_Verify(const char* publicKeyText, const void* message,
-                                                  std::uint32_t messageLength,
-                                                  const char* signatureText) {
+extern "C" VELMORA_REALIGNS_STACK std::int32_t VELMORA_CALL
+ECDSA_Verify(const char* publicKeyText, const void* message, std::uint32_t messageLength,
+             const char* signatureText) {
   if (publicKeyText == nullptr || signatureText == nullptr ||
       (message == nullptr && messageLength != 0)) {
     return 0;

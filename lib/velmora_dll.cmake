@@ -22,8 +22,23 @@ configure_file(velmora.def.in ${velmora_def} @ONLY)
 add_library(velmora SHARED ${velmora_def} velmora.rc)
 target_link_libraries(velmora PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,velmora_core>"
                                       platform_dll_entry)
-# --exclude-all-symbols: nothing of the static runtime is exported by accident.
+# --exclude-all-symbols: nothing but the three is exported by accident.
 target_link_options(velmora PRIVATE -Wl,--kill-at -Wl,--exclude-all-symbols)
+
+# No C or C++ runtime: the entry point is DllMain itself, which does nothing, so
+# loading the DLL runs no start-up code, registers no TLS callback, constructor
+# or exception handler, and allocates nothing. The DLL imports only what its own
+# code calls. libgcc stays for the stack probe of frames over 4 KiB and 64-bit
+# division on i686; nothing in it needs a runtime.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(velmora_entry _DllMain@12)
+else()
+  set(velmora_entry DllMain)
+endif()
+# A DLL has no console of its own: subsystem GUI, version 6.1 as everywhere.
+target_link_options(velmora PRIVATE -nostdlib -Wl,--entry,${velmora_entry}
+                                    -Wl,--subsystem,windows:6.1)
+target_link_libraries(velmora PRIVATE kernel32 user32 bcrypt gcc)
 set_target_properties(velmora PROPERTIES
   LINKER_LANGUAGE CXX
   PREFIX ""
@@ -36,3 +51,4 @@ add_custom_command(TARGET velmora POST_BUILD
   COMMAND ${CMAKE_DLLTOOL} -k -d ${velmora_def} -D velmora.dll -l $<TARGET_LINKER_FILE:velmora>
   COMMENT "Import library for velmora.dll with the callers' decorated names"
   VERBATIM)
+velmora_strip(velmora)
