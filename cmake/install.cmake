@@ -1,9 +1,11 @@
 # What `cmake --install` puts under the prefix:
 #   bin/        velmora, sha1check_long, sha1check_short, rc4vectors (velmora.dll on Windows)
-#   lib/        libvelmora.so.1.1.0 and its links (the import library on Windows),
+#   lib/        libvelmora.so.1.1.0 and its links (on Windows the import libraries
+#               libvelmora.dll.a and velmora.lib, and velmora.def),
 #               cmake/velmora/ (find_package) and pkgconfig/velmora.pc
 #   include/    velmora.h
-#   share/      velmora/ (the NIST vector files the checkers read), man/man1/velmora.1
+#   share/      velmora/ (the NIST vector files the checkers read), man/man1/velmora.1 (not
+#               on Windows)
 include(CMakePackageConfigHelpers)
 
 set(VELMORA_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/velmora)
@@ -23,8 +25,10 @@ install(TARGETS velmora_cli sha1check_long sha1check_short rc4vectors
 install(FILES ${PROJECT_SOURCE_DIR}/testdata/nist/SHA1LongMsg.txt
               ${PROJECT_SOURCE_DIR}/testdata/nist/SHA1ShortMsg.txt
         DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora)
-install(FILES ${PROJECT_SOURCE_DIR}/tools/velmora/velmora.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(NOT WIN32)  # no man pages on Windows
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/velmora/velmora.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 # find_package(velmora) gives the imported target velmora::velmora.
 install(EXPORT velmoraTargets NAMESPACE velmora:: DESTINATION ${VELMORA_PACKAGE_DIR})

@@ -98,3 +98,37 @@ function(velmora_strip target)
     COMMENT "Stripping $<TARGET_FILE_NAME:${target}>"
     VERBATIM)
 endfunction()
+
+# Every file's version resource comes from the project's version: the file
+# version is the release (1.1.0 gives 1.1.0.0, the text "1.1"), the product
+# version the interface's generation, its major number (1.0.0.0, "1.0"), as the
+# soname of the Linux library.
+set(VELMORA_FILE_VERSION_WORDS
+    "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+set(VELMORA_FILE_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
+if(NOT PROJECT_VERSION_PATCH EQUAL 0)
+  string(APPEND VELMORA_FILE_VERSION_TEXT ".${PROJECT_VERSION_PATCH}")
+endif()
+set(VELMORA_PRODUCT_VERSION_WORDS "${PROJECT_VERSION_MAJOR},0,0,0")
+set(VELMORA_PRODUCT_VERSION_TEXT "${PROJECT_VERSION_MAJOR}.0")
+
+# velmora_version_resource(TARGET DESCRIPTION): TARGET gets a version resource.
+function(velmora_version_resource target description)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set(resource_type VFT_DLL)
+    set(suffix .dll)
+  else()
+    set(resource_type VFT_APP)
+    set(suffix .exe)
+  endif()
+  get_target_property(resource_name ${target} OUTPUT_NAME)
+  if(NOT resource_name)
+    set(resource_name ${target})
+  endif()
+  set(resource_file ${resource_name}${suffix})
+  set(resource_description "${description}")
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()

@@ -19,7 +19,8 @@ endif()
 set(velmora_def ${CMAKE_CURRENT_BINARY_DIR}/velmora.def)
 configure_file(velmora.def.in ${velmora_def} @ONLY)
 
-add_library(velmora SHARED ${velmora_def} velmora.rc)
+add_library(velmora SHARED ${velmora_def})
+velmora_version_resource(velmora "velmora ECDSA signature library")
 target_link_libraries(velmora PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,velmora_core>"
                                       platform_dll_entry)
 # --exclude-all-symbols: nothing but the three is exported by accident.
@@ -47,8 +48,33 @@ set_target_properties(velmora PROPERTIES
 target_include_directories(velmora INTERFACE
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+# Run in the library's folder with a relative name: dlltool names the archive's
+# members and symbols after the path it is given, so an absolute one would put
+# the build folder into the file.
 add_custom_command(TARGET velmora POST_BUILD
-  COMMAND ${CMAKE_DLLTOOL} -k -d ${velmora_def} -D velmora.dll -l $<TARGET_LINKER_FILE:velmora>
+  COMMAND ${CMAKE_DLLTOOL} -k -d ${velmora_def} -D velmora.dll -l $<TARGET_LINKER_FILE_NAME:velmora>
+  WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:velmora>
   COMMENT "Import library for velmora.dll with the callers' decorated names"
   VERBATIM)
+
+# The import library for Microsoft's linker (MSVC, clang-cl, and Delphi's
+# tools), velmora.lib, from the same .def: its short import records bind
+# _ECDSA_Sign@16 to the plain export on i686.
+find_program(VELMORA_LLVM_DLLTOOL llvm-dlltool)
+if(NOT VELMORA_LLVM_DLLTOOL)
+  message(FATAL_ERROR "llvm-dlltool (Debian package llvm) is needed to write velmora.lib")
+endif()
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(velmora_lib_machine i386)
+else()
+  set(velmora_lib_machine i386:x86-64)
+endif()
+set(VELMORA_MSVC_IMPORT_LIBRARY ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/velmora.lib)
+add_custom_command(TARGET velmora POST_BUILD
+  COMMAND ${VELMORA_LLVM_DLLTOOL} -m ${velmora_lib_machine} -k -d ${velmora_def} -D velmora.dll
+          -l ${VELMORA_MSVC_IMPORT_LIBRARY}
+  BYPRODUCTS ${VELMORA_MSVC_IMPORT_LIBRARY}
+  COMMENT "Import library velmora.lib for Microsoft's linker"
+  VERBATIM)
+install(FILES ${VELMORA_MSVC_IMPORT_LIBRARY} ${velmora_def} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 velmora_strip(velmora)

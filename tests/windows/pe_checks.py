@@ -17,8 +17,9 @@ Symbols come from FILE.debug where the release files were stripped.
   is `ret $0x8`, of the other two `ret $0x10`; and each aligns the stack to 16
   bytes (`and $0xfffffff0,%esp`) before its first call and its first SSE
   instruction, as a caller guarantees only 4;
-- the version resource: file version 1.1.0.0 ("1.1"), product version 1.0.0.0,
-  a description naming the library, original file name velmora.dll.
+- the version resource of every file: file version 1.1.0.0 ("1.1"), product
+  version 1.0.0.0 ("1.0"), the file's own original name; the DLL's description
+  names the library.
 """
 
 import os
@@ -247,19 +248,31 @@ def main():
             aligned, first = realigns_first(instructions)
             check(aligned, "%s aligns the stack to 16 bytes first: %s" % (name, first))
 
-    fixed, strings = version_resource(dll)
-    check(fixed is not None, "velmora.dll has a fixed version record")
-    if fixed:
-        check(fixed[2:4] == (0x00010001, 0), "FILEVERSION 1,1,0,0")
-        check(fixed[4:6] == (0x00010000, 0), "PRODUCTVERSION 1,0,0,0")
-    check(strings.get("FileVersion") == "1.1", 'FileVersion "1.1": %r' % strings.get("FileVersion"))
+    for name in DELIVERABLES + PROGRAMS:
+        path = os.path.join(folder, name)
+        if not os.path.exists(path):
+            continue
+        fixed, strings = version_resource(path)
+        check(fixed is not None, "%s has a fixed version record" % name)
+        if fixed:
+            check(fixed[2:4] == (0x00010001, 0), "%s: FILEVERSION 1,1,0,0" % name)
+            check(fixed[4:6] == (0x00010000, 0), "%s: PRODUCTVERSION 1,0,0,0" % name)
+        check(
+            strings.get("FileVersion") == "1.1",
+            '%s: FileVersion "1.1": %r' % (name, strings.get("FileVersion")),
+        )
+        check(
+            strings.get("ProductVersion") == "1.0",
+            '%s: ProductVersion "1.0": %r' % (name, strings.get("ProductVersion")),
+        )
+        check(
+            strings.get("OriginalFilename") == name,
+            "%s: OriginalFilename %r" % (name, strings.get("OriginalFilename")),
+        )
+    strings = version_resource(dll)[1]
     check(
         "velmora" in strings.get("FileDescription", ""),
-        "FileDescription names the library: %r" % strings.get("FileDescription"),
-    )
-    check(
-        strings.get("OriginalFilename") == "velmora.dll",
-        'OriginalFilename "velmora.dll": %r' % strings.get("OriginalFilename"),
+        "velmora.dll: FileDescription names the library: %r" % strings.get("FileDescription"),
     )
     return 1 if failures else 0
 
