@@ -1,17 +1,19 @@
 """Two builds of the same sources in two different folders give the same bytes.
 
-Usage: reproducible_build.py SOURCE_DIR TOOLCHAIN WORK_DIR
+Usage: reproducible_build.py SOURCE_DIR BINARY_DIR TOOLCHAIN WORK_DIR
 
-Copies the sources (the files git knows or would add) into two folders of
-different names and depths under WORK_DIR, builds the shipped files of a
-release build in each (BUILD_TESTING off), packs each with cpack, and compares
-the DLL, the programs, both import libraries and the release archive byte for
-byte. TOOLCHAIN is the toolchain file's path inside the sources.
+Copies the sources (the files git knows or would add) into a folder of another
+name and depth under WORK_DIR and builds the shipped files of a release build
+there (BUILD_TESTING off), packs it and the release build in BINARY_DIR with
+cpack, and compares the DLL, the programs, both import libraries and the
+release archive of the two byte for byte. TOOLCHAIN is the toolchain file's
+path inside the sources.
 """
 
 import glob
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -46,26 +48,38 @@ def source_files(source):
     return [n for n in listed.stdout.decode().split("\0") if n and os.path.isfile(os.path.join(source, n))]
 
 
-def build(source, files, folder, toolchain):
+def copy(source, files, folder):
     if os.path.exists(folder):
         shutil.rmtree(folder)
     for name in files:
         os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
         shutil.copy2(os.path.join(source, name), os.path.join(folder, name))
+
+
+def run(command, folder, environment=None):
+    done = subprocess.run(command, cwd=folder, env=environment, capture_output=True, text=True)
+    if done.returncode != 0:
+        print(done.stdout[-4000:], done.stderr[-4000:])
+        sys.exit("failed in %s: %s" % (folder, " ".join(command)))
+
+
+def build(folder, toolchain, epoch):
+    """Configures and builds the copy; its archive gets the time of the first
+    build's (from its commit), as the copy has no history."""
     binary = os.path.join(folder, "build")
     started = time.monotonic()
-    for command in (
-        ["cmake", "-S", folder, "-B", binary, "-G", "Ninja", "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(folder, toolchain),
+    environment = dict(os.environ, SOURCE_DATE_EPOCH=epoch)
+    run(["cmake", "-S", folder, "-B", binary, "-G", "Ninja", "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(folder, toolchain),
          "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF", "-DVELMORA_BUILD_BENCH=OFF", "-DVELMORA_WERROR=ON"],
-        ["cmake", "--build", binary],
-        ["cpack", "--config", os.path.join(binary, "CPackConfig.cmake"), "-B", os.path.join(binary, "package")],
-    ):
-        done = subprocess.run(command, cwd=binary if os.path.exists(binary) else folder, capture_output=True, text=True)
-        if done.returncode != 0:
-            print(done.stdout[-4000:], done.stderr[-4000:])
-            sys.exit("failed in %s: %s" % (folder, " ".join(command)))
+        folder, environment)
+    run(["cmake", "--build", binary], folder)
     print("built %s in %.0f s" % (folder, time.monotonic() - started), flush=True)
-    archives = glob.glob(os.path.join(binary, "package", "*.zip"))
+    return binary
+
+
+def products(binary, package):
+    run(["cpack", "--config", os.path.join(binary, "CPackConfig.cmake"), "-B", package], binary)
+    archives = glob.glob(os.path.join(package, "*.zip"))
     products = {name: os.path.join(binary, name) for name in SHIPPED}
     if len(archives) == 1:
         products["package/" + os.path.basename(archives[0])] = archives[0]
@@ -78,10 +92,13 @@ def digest(path):
 
 
 def main():
-    source, toolchain, work = sys.argv[1], sys.argv[2], sys.argv[3]
-    files = source_files(source)
-    first = build(source, files, os.path.join(work, "a"), toolchain)
-    second = build(source, files, os.path.join(work, "second-folder", "velmora"), toolchain)
+    source, binary, toolchain, work = sys.argv[1:5]
+    copied = os.path.join(work, "another-folder", "velmora")
+    copy(source, source_files(source), copied)
+    first = products(binary, os.path.join(work, "package"))
+    with open(os.path.join(binary, "CPackConfig.cmake")) as f:
+        epoch = re.search(r'set\(CPACK_VELMORA_EPOCH "(\d+)"\)', f.read()).group(1)
+    second = products(build(copied, toolchain, epoch), os.path.join(copied, "build", "package"))
     check(any(n.startswith("package/") for n in first), "cpack wrote one archive")
     for name in sorted(set(first) | set(second)):
         a, b = first.get(name), second.get(name)
