@@ -25,6 +25,9 @@ target_link_libraries(velmora PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,velmora_core
                                       platform_dll_entry)
 # --exclude-all-symbols: nothing but the three is exported by accident.
 target_link_options(velmora PRIVATE -Wl,--kill-at -Wl,--exclude-all-symbols)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_link_options(velmora PRIVATE -Wl,--gc-sections)
+endif()
 
 # No C or C++ runtime: the entry point is DllMain itself, which does nothing, so
 # loading the DLL runs no start-up code, registers no TLS callback, constructor
