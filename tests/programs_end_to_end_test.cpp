@@ -31,6 +31,9 @@ struct Case {
   const char* err;             // what the one line on standard error holds; "": nothing at all
   const char* check = "true";  // a shell command that must then succeed
   const char* outHas = "";     // what standard output must contain
+  // The case needs the kernel's own bus-error reports: qemu-user places them a
+  // page past the one that faulted, so zero pages mapped there never cover it.
+  bool realFaults = false;
 };
 
 // The folder every case starts in: alice's key pair made by keygen, a message
@@ -403,12 +406,12 @@ const Case kCases[] = {
 
     // A file cut short while it is read is an error, not a crash, and gives no result.
     {"MessageToSignShrinksWhileRead", CUT_WHILE_MAPPED("big", "$V sign alice.key big"), 2, "",
-     "velmora: cannot read big: it changed while being read", "[ ! -e big.sig ]"},
+     "velmora: cannot read big: it changed while being read", "[ ! -e big.sig ]", "", true},
     {"MessageToVerifyShrinksWhileRead",
      CUT_WHILE_MAPPED("big", "$V verify alice.pub signature big"), 2, "",
-     "velmora: cannot read big: it changed while being read"},
+     "velmora: cannot read big: it changed while being read", "true", "", true},
     {"VectorFileShrinksWhileRead", CUT_WHILE_MAPPED("SHA1LongMsg.txt", "$LONG"), 2, "",
-     "sha1check_long: cannot read SHA1LongMsg.txt: it changed while being read"},
+     "sha1check_long: cannot read SHA1LongMsg.txt: it changed while being read", "true", "", true},
 };
 
 // `text` with every {alice} replaced by alice's key id.
@@ -435,6 +438,9 @@ class ProgramsEndToEnd : public testing::TestWithParam<Case> {};
 
 TEST_P(ProgramsEndToEnd, BehavesAsDocumented) {
   const Case& c = GetParam();
+  if (const char* emulator = std::getenv("VELMORA_EMULATOR"); emulator != nullptr && c.realFaults) {
+    GTEST_SKIP() << "under emulation (" << emulator << "): bus errors are reported at another page";
+  }
   std::string folder = (fs::temp_directory_path() / "velmora_end_to_end.XXXXXX").string();
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   const std::string programs =
