@@ -21,7 +21,8 @@ void ReadMemoryStatus(std::span<std::uint8_t, 32> record) {
   struct sysinfo info {};
   ::sysinfo(&info);  // cannot fail with a valid pointer; the figures stay 0 if it did
   const unsigned long long unit = info.mem_unit;
-  const unsigned long long used = info.totalram - info.freeram;
+  // Never more free than total, even where an emulator cuts the figures to 32 bits.
+  const unsigned long long used = info.totalram > info.freeram ? info.totalram - info.freeram : 0;
   const std::uint32_t fields[8] = {
       32,
       info.totalram != 0 ? static_cast<std::uint32_t>(used * 100 / info.totalram) : 0,
