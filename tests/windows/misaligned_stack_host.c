@@ -5,9 +5,12 @@
  *
  * Every call must give its result, remove exactly its arguments and keep the
  * callee-saved registers. An export that runs an SSE instruction with a stack
- * operand on a frame it did not align crashes here; the SHA-1 extension code
- * does, so the host says whether this processor has them. Exit status 0 when
- * every call behaved. i686 only. */
+ * operand on a frame it did not align crashes here. The SHA-1 extension code
+ * has one (SHA1NEXTE on a spilled word), the portable code none, so only a
+ * processor with the extensions shows a missing alignment at run time: the host
+ * asks for them as the DLL does and says which path ran. Elsewhere pe_files'
+ * static check of the exports' prologues is what catches it. Exit status 0
+ * when every call behaved. i686 only. */
 #include <cpuid.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -93,7 +96,10 @@ int main(void) {
   static const uint32_t misalignments[] = {4, 8, 12, 0};
   static char message[1000];
   unsigned eax, ebx, ecx, edx;
-  int sha = __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_SHA) != 0;
+  /* The DLL's condition for the extension path: SHA, SSSE3 and SSE4.1. */
+  int sha = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSSE3) != 0 &&
+            (ecx & bit_SSE4_1) != 0 && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) &&
+            (ebx & bit_SHA) != 0;
   HMODULE library = LoadLibraryA("velmora.dll");
   size_t i;
   int ordinal;
@@ -109,8 +115,15 @@ int main(void) {
       return 3;
     }
   }
-  printf("this processor %s the SHA extensions: the SHA-1 %s path runs\n", sha ? "has" : "lacks",
-         sha ? "extension" : "portable");
+  if (sha) {
+    printf(
+        "this processor has the SHA extensions: the exports hash with them, and a frame an\n"
+        "export did not align faults there\n");
+  } else {
+    printf(
+        "this processor lacks the SHA extensions: the exports hash with the portable code,\n"
+        "which has no aligned stack operand; a missing alignment does not show here\n");
+  }
   memset(message, 'm', sizeof message);
 
   for (i = 0; i < sizeof misalignments / sizeof misalignments[0]; ++i) {

@@ -22,8 +22,10 @@ import subprocess
 import sys
 
 FORBIDDEN = {
-    "HeapAlloc", "HeapReAlloc", "RtlAllocateHeap", "RtlReAllocateHeap", "malloc", "calloc",
-    "realloc", "TlsAlloc", "FlsAlloc", "CreateEventA", "CreateEventW", "NtCreateEvent",
+    "GetProcessHeap", "HeapCreate", "HeapAlloc", "HeapReAlloc", "HeapFree", "RtlAllocateHeap",
+    "RtlReAllocateHeap", "RtlFreeHeap", "LocalAlloc", "GlobalAlloc", "VirtualAlloc",
+    "NtAllocateVirtualMemory", "malloc", "calloc", "realloc", "free", "TlsAlloc", "TlsSetValue",
+    "FlsAlloc", "FlsSetValue", "CreateEventA", "CreateEventW", "NtCreateEvent",
     "AddVectoredExceptionHandler", "RtlAddVectoredExceptionHandler", "LoadLibraryA",
     "LoadLibraryW", "LoadLibraryExA", "LoadLibraryExW", "LdrLoadDll",
 }
