@@ -64,19 +64,33 @@ struct PortableKernel {
     const Word middle = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);  // < 3 * 2^32
     return {(middle << 32) | (p00 & 0xffffffffu), p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32)};
   }
+  // Carries and borrows come from the top bits of the operands and the result,
+  // taken from the upper 32-bit halves: GCC for i686 turns a 64-bit `<` into a
+  // branch, and on secret values that branch leaks their order.
+  static Word TopBit(Word x) { return static_cast<std::uint32_t>(x >> 32) >> 31; }
+  static Word CarryOut(Word a, Word b, Word sum) {
+    const std::uint32_t x = a >> 32, y = b >> 32, z = sum >> 32;
+    return ((x & y) | ((x | y) & ~z)) >> 31;
+  }
+  static Word BorrowOut(Word a, Word b, Word difference) {
+    const std::uint32_t x = a >> 32, y = b >> 32, z = difference >> 32;
+    return ((~x & y) | (~(x ^ y) & z)) >> 31;
+  }
   static Carried Add(const Element& a, const Element& b) {
     const Word low = a.low + b.low;
-    const Word lowCarry = low < a.low;
+    const Word lowCarry = CarryOut(a.low, b.low, low);
     const Word partial = a.high + b.high;
     const Word high = partial + lowCarry;
-    return {{low, high}, Word{partial < a.high} | Word{high < partial}};
+    // Adding the carry overflows only an all-ones word, which becomes zero.
+    return {{low, high}, CarryOut(a.high, b.high, partial) | TopBit(partial & ~high)};
   }
   static Carried Subtract(const Element& a, const Element& b) {
     const Word low = a.low - b.low;
-    const Word lowBorrow = a.low < b.low;
+    const Word lowBorrow = BorrowOut(a.low, b.low, low);
     const Word partial = a.high - b.high;
     const Word high = partial - lowBorrow;
-    return {{low, high}, Word{a.high < b.high} | Word{partial < lowBorrow}};
+    // Subtracting the borrow underflows only zero, which becomes all ones.
+    return {{low, high}, BorrowOut(a.high, b.high, partial) | TopBit(~partial & high)};
   }
   // a + b modulo 2^128.
   static Element Plus(const Element& a, const Element& b) { return Add(a, b).value; }
