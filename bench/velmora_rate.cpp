@@ -1,9 +1,9 @@
-// Signs and verifies per second through the shared library, called as any host
-// calls it. Builds for Linux and Windows alike (no Google Benchmark, no OpenSSL),
-// so bench/wine_rates.sh can set the Windows DLLs under wine beside the native
-// library in one run. Each figure is the median of five half-second rounds.
+// Key pairs, signatures and verifications per second through the shared
+// library, called as any host calls it. Builds for Linux and Windows alike (no Google Benchmark, no
+// OpenSSL), so bench/wine_rates.sh can set the Windows DLLs under wine beside the native library in
+// one run. Each figure is the median of five half-second rounds.
 //
-// Usage: velmora_rate [label]   prints "label sign/s verify/s"
+// Usage: velmora_rate [label]   prints "label keygen/s sign/s verify/s"
 
 #include <algorithm>
 #include <chrono>
@@ -45,11 +45,12 @@ double Rate(Call call) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (ECDSA_Keygen(publicKey, privateKey) != 1) return 1;
+  const double keygen = Rate([] { return ECDSA_Keygen(publicKey, privateKey) == 1; });
+  if (keygen == 0) return 1;
   const double sign =
       Rate([] { return ECDSA_Sign(privateKey, kMessage, kMessageLength, signature) == 1; });
   const double verify =
       Rate([] { return ECDSA_Verify(publicKey, kMessage, kMessageLength, signature) == 1; });
-  std::printf("%-8s %10.0f %10.0f\n", argc > 1 ? argv[1] : "velmora", sign, verify);
-  return sign > 0 && verify > 0 ? 0 : 1;
+  std::printf("%-8s %10.0f %10.0f %10.0f\n", argc > 1 ? argv[1] : "velmora", keygen, sign, verify);
+  return keygen > 0 && sign > 0 && verify > 0 ? 0 : 1;
 }
