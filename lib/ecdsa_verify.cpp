@@ -57,13 +57,12 @@ __attribute__((noinline)) std::int32_t Verify(const char* publicKeyText, const v
   ModMul(w.e, w.s, w.u1);
   ModMul(w.r, w.s, w.u2);
 
+  // x(R) < p < n, so x(R) mod n = r is x(R) = r.
+  static_assert(kDomainParameters.p.limb[3] == kDomainParameters.n.limb[3] &&
+                kDomainParameters.p.limb[2] == kDomainParameters.n.limb[2] &&
+                kDomainParameters.p.limb[1] < kDomainParameters.n.limb[1]);
   SelectFieldModulus();
-  JointMultiply(w.u1, w.u2, Q, w.sumPoint);
-  if (w.sumPoint.flag == 0) return 0;
-
-  SelectOrderModulus();
-  ModReduceOnce(w.sumPoint.x);
-  return U128Compare(w.sumPoint.x, w.r) == 0 ? 1 : 0;
+  return JointMultiplyHasX(w.u1, w.u2, Q, w.r) ? 1 : 0;
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ struct ExportSlots {
   U128 d;                         // private key
   std::uint8_t nonceEntropy[16];  // pool bytes mixed into the nonce
   CurvePoint productPoint;        // d*G, R = k*G
-  CurvePoint sumPoint;            // u1*G + u2*Q
   CurvePoint publicPoint;         // Q decoded in verification
   // Byte form of a key or signature on its way to or from text; the decoder may
   // write 3 bytes per 4 characters (33 for 44 characters) before the count is checked.

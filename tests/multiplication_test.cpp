@@ -204,6 +204,18 @@ TEST(JointMultiply, MatchesTwoScalarMultipliesAndAPointAdd) {
     JointMultiply(c.u1, c.u2, Q, out);
     ASSERT_TRUE(SamePoint(out, expected));
     ASSERT_TRUE(test::ScratchIsClear());
+    // The comparison in Jacobian form: the sum's own x matches, a neighbour and
+    // p (x = 0 taken mod p) do not; a sum at infinity matches nothing.
+    if (expected.flag != 0) {
+      U128 neighbour{};
+      ModSub(expected.x, {{1, 0, 0, 0}}, neighbour);
+      EXPECT_TRUE(JointMultiplyHasX(c.u1, c.u2, Q, expected.x));
+      EXPECT_FALSE(JointMultiplyHasX(c.u1, c.u2, Q, neighbour));
+    } else {
+      EXPECT_FALSE(JointMultiplyHasX(c.u1, c.u2, Q, U128{}));
+    }
+    EXPECT_FALSE(JointMultiplyHasX(c.u1, c.u2, Q, kDomainParameters.p));
+    ASSERT_TRUE(test::ScratchIsClear());
   }
 }
 
