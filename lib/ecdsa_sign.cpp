@@ -43,15 +43,12 @@ __attribute__((noinline)) std::int32_t Sign(const char* privateKeyText, const vo
     // to one who knows d, and nothing the pool keeps gives k without d.
     RandomFill(w.nonceEntropy, sizeof w.nonceEntropy);
     DeriveNonce(w.d, digestSlot.digest, w.nonceEntropy, w.k);
-    SelectFieldModulus();
-    FixedBaseMultiply(w.k, w.productPoint);  // R
+    FixedBaseMultiplyX(w.k, w.r);  // x(R), and k^-1 in k
     SelectOrderModulus();
-    U128Copy(w.productPoint.x, w.r);
     ModReduceOnce(w.r);
     // r and s are published; that one of them was 0 (about once in 2^127) is not
     // a secret of the nonce that is then thrown away.
     if (Declassify(U128ZeroMask(w.r)) != 0) continue;
-    InvertConstantTime<OrderField>(w.k);
     ModMul(w.d, w.r, w.s);
     ModAdd(w.s, w.e, w.s);
     ModMul(w.s, w.k, w.s);  // s = k^-1 (e + d r)

@@ -5,6 +5,7 @@
 #include "lib/curve.h"
 #include "lib/domain_parameters.h"
 #include "lib/fixed_field.h"
+#include "lib/inverse_pair.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/point_formulas.h"
 #include "lib/projective_point.h"
@@ -13,9 +14,12 @@
 
 namespace velmora {
 
-void FixedBaseMultiply(const U128& k, CurvePoint& out) {
-  VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
-  using F = PrimeField;
+namespace {
+
+using F = PrimeField;
+
+// k * G in projective form (Z = 0 at infinity), on values in registers.
+point_formulas::Projective<F> ProjectiveMultiple(const U128& k) {
   using fixed_field::MaskOf;
   CurveScratch& s = curveScratch;
   point_formulas::Projective<F> sum{F::Zero(), F::FromWord(1), F::Zero()};
@@ -42,13 +46,31 @@ void FixedBaseMultiply(const U128& k, CurvePoint& out) {
     sum = {F::Select(keep, candidate.X, sum.X), F::Select(keep, candidate.Y, sum.Y),
            F::Select(keep, candidate.Z, sum.Z)};
   }
+  SecureWipe(s.entryX);
+  SecureWipe(s.entryY);
+  return sum;
+}
+
+}  // namespace
+
+void FixedBaseMultiply(const U128& k, CurvePoint& out) {
+  VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
+  CurveScratch& s = curveScratch;
+  const point_formulas::Projective<F> sum = ProjectiveMultiple(k);
   F::Store(sum.X, s.sum.X);
   F::Store(sum.Y, s.sum.Y);
   F::Store(sum.Z, s.sum.Z);
   ProjectiveToAffine(s.sum, out);
   SecureWipe(s.sum);
-  SecureWipe(s.entryX);
-  SecureWipe(s.entryY);
+}
+
+void FixedBaseMultiplyX(U128& k, U128& x) {
+  const point_formulas::Projective<F> sum = ProjectiveMultiple(k);
+  F::Element zInverse = sum.Z;
+  OrderField::Element kInverse = OrderField::Load(k);
+  InvertPair<F, OrderField>(zInverse, kInverse);
+  F::Store(F::Multiply(sum.X, zInverse), x);
+  OrderField::Store(kInverse, k);
 }
 
 }  // namespace velmora

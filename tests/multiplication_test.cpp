@@ -124,6 +124,16 @@ TEST(FixedBaseMultiply, MatchesScalarMultiply) {
       EXPECT_TRUE(U128IsZero(out.x) && U128IsZero(out.y));
     }
     ASSERT_TRUE(test::ScratchIsClear());
+    // Signing's form: the same x, and k^-1 mod n (by Euclid here) from the
+    // inversion run beside the point's.
+    if (U128Compare(k, kDomainParameters.n) >= 0) continue;
+    U128 inverse = k, x{{9, 9, 9, 9}};
+    FixedBaseMultiplyX(inverse, x);
+    EXPECT_EQ(Hex(x), Hex(out.x)) << "k = " << Hex(k);
+    SelectOrderModulus();
+    U128 expectedInverse = k;
+    ModInverse(expectedInverse);
+    EXPECT_EQ(Hex(inverse), Hex(expectedInverse)) << "k = " << Hex(k);
   }
 }
 

@@ -1,0 +1,88 @@
+// Two inversions at once, modulo two different moduli: each is a chain of
+// about 130 dependent squarings, which leaves the multiplier idle for most of
+// every step; done in alternation, the processor runs both chains side by side
+// for little more than the time of one.
+#pragma once
+
+#include <array>
+
+#include "lib/fixed_field.h"
+
+namespace velmora {
+namespace inverse_pair {
+
+using fixed_field::Word;
+
+// The exponent m - 2 has its upper 64 bits all ones (see Field::Invert) and the
+// lower 64 bits `low`, taken in sliding windows of up to 4 bits that end in a
+// one bit. windowAt[i] is 1 + the index of the odd power (x^(2j + 1) has index
+// j) that a window ending at bit i multiplies in, or 0 where none ends.
+struct Windows {
+  std::array<int, 64> windowAt{};
+  int oddPowers = 1;
+};
+
+constexpr Windows WindowsOf(Word low) {
+  Windows result;
+  int i = 63;
+  while (i >= 0) {
+    if (((low >> i) & 1) == 0) {
+      --i;
+      continue;
+    }
+    int last = i >= 3 ? i - 3 : 0;
+    while (((low >> last) & 1) == 0) ++last;
+    const int index = static_cast<int>(((low >> last) & ((Word{1} << (i - last + 1)) - 1)) >> 1);
+    result.windowAt[last] = index + 1;
+    if (index + 1 > result.oddPowers) result.oddPowers = index + 1;
+    i = last - 1;
+  }
+  return result;
+}
+
+}  // namespace inverse_pair
+
+// x := x^-1 modulo A's modulus and y := y^-1 modulo B's (0 gives 0), as
+// A::Invert and B::Invert compute them, in constant time: the exponents are
+// public constants, so their bits choose the steps, never the values.
+template <typename A, typename B>
+void InvertPair(typename A::Element& x, typename B::Element& y) {
+  using inverse_pair::Windows;
+  using inverse_pair::WindowsOf;
+  static constexpr Windows kA = WindowsOf(A::kModulusLow - 2);
+  static constexpr Windows kB = WindowsOf(B::kModulusLow - 2);
+  typename A::Element oddA[8];
+  typename B::Element oddB[8];
+  oddA[0] = x;
+  oddB[0] = y;
+  const typename A::Element x2 = A::Square(x);
+  const typename B::Element y2 = B::Square(y);
+  for (int i = 1; i < 8; ++i) {
+    if (i < kA.oddPowers) oddA[i] = A::Multiply(oddA[i - 1], x2);
+    if (i < kB.oddPowers) oddB[i] = B::Multiply(oddB[i - 1], y2);
+  }
+  // x^(2^64 - 1) by doubling the run of ones: 2, 4, ..., 64.
+  typename A::Element r = A::Multiply(x2, x);
+  typename B::Element s = B::Multiply(y2, y);
+  for (int ones = 2; ones < 64; ones *= 2) {
+    const typename A::Element rOnes = r;
+    const typename B::Element sOnes = s;
+    for (int i = 0; i < ones; ++i) {
+      r = A::Square(r);
+      s = B::Square(s);
+    }
+    r = A::Multiply(r, rOnes);
+    s = B::Multiply(s, sOnes);
+  }
+  // The lower 64 bits: one squaring per bit, a product where a window ends.
+  for (int i = 63; i >= 0; --i) {
+    r = A::Square(r);
+    s = B::Square(s);
+    if (kA.windowAt[i] != 0) r = A::Multiply(r, oddA[kA.windowAt[i] - 1]);
+    if (kB.windowAt[i] != 0) s = B::Multiply(s, oddB[kB.windowAt[i] - 1]);
+  }
+  x = r;
+  y = s;
+}
+
+}  // namespace velmora
