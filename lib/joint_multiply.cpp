@@ -70,8 +70,10 @@ using J = point_formulas::Jacobian<F>;
 // alternation. Each alone is a chain of dependent products that leaves the
 // multiplier idle between them; side by side the processor works on both at
 // once. Returns false, with A doubled but B untouched, when B is at infinity or
-// B = +-(x2, y2), which Add handles.
-bool DoubleBesideMixedAdd(J& A, J& B, const F::Element& x2, const F::Element& y2) {
+// B = +-(x2, y2), which Add handles. Not inlined: its many values would
+// otherwise widen JointSum's frame, which lies above every call it makes.
+__attribute__((noinline)) bool DoubleBesideMixedAdd(J& A, J& B, const F::Element& x2,
+                                                    const F::Element& y2) {
   using E = F::Element;
   const E delta = F::Square(A.Z);
   const E z1z1 = F::Square(B.Z);

@@ -20,10 +20,11 @@ constexpr int kDiscardRuns = 32;
 // Samples the system into randomPool, condenses the samples into seedKey and
 // keys rc4State with it, then runs the permutation on past its first outputs.
 // Samples a reader cannot take keep the sample area's old bytes. Records the
-// sampling process in seedProcessId; leaves bytesSinceSeed alone. Every value it
-// handles stays in the pool or rc4State; its one local, the time-stamp counter,
-// is copied into the sample and needs no wipe of its own.
-void GatherEntropy() {
+// sampling process, processId, in seedProcessId; leaves bytesSinceSeed alone.
+// Every value it handles stays in the pool or rc4State, but for the random masks,
+// which wipe themselves, and the time-stamp counter, which is copied into the
+// sample and needs no wipe of its own.
+void GatherEntropy(std::uint32_t processId) {
   const platform::EntropySources& sources = platform::ActiveEntropySources();
   RandomPool& pool = randomPool;
   std::uint8_t* const digests = pool.sourceDigests;
@@ -34,8 +35,9 @@ void GatherEntropy() {
   sources.readMemoryStatus(std::span<std::uint8_t, 32>(digests, 32));
   Sha1Digest(digests, LoadLittleEndian32(digests), digests);
 
-  platform::SampleCursorPosition(std::span<std::uint8_t, 8>(sample, 8));
-  pool.seedProcessId = sources.currentProcessId();
+  platform::SampleMasks masks;
+  masks.SampleCursorPosition(std::span<std::uint8_t, 8>(sample, 8));
+  pool.seedProcessId = processId;
   StoreLittleEndian32(sample + 8, pool.seedProcessId);
   StoreLittleEndian32(sample + 12, sources.currentThreadId());
   Sha1Digest(digests + 20, 16, sample);
@@ -45,7 +47,7 @@ void GatherEntropy() {
 
   // If the serial cannot be read, bytes 0..3 keep the time sample's year and month
   // (under the random bytes mixed over them).
-  platform::SampleVolumeSerial(std::span<std::uint8_t, 4>(sample, 4));
+  masks.SampleVolumeSerial(std::span<std::uint8_t, 4>(sample, 4));
   StoreLittleEndian32(sample + 4, sources.tickCount());
   const std::uint64_t counter = sources.timeStampCounter();
   StoreLittleEndian32(sample + 8, static_cast<std::uint32_t>(counter));
@@ -70,9 +72,9 @@ void RandomFill(std::uint8_t* buffer, std::uint32_t length) {
   }
   // A forked child holds a copy of its parent's pool; drawing from it would repeat
   // the parent's bytes (and so its nonces), so the child starts a seed of its own.
-  if (pool.seedProcessId != platform::ActiveEntropySources().currentProcessId())
-    pool.bytesSinceSeed = 0;
-  if (pool.bytesSinceSeed == 0) GatherEntropy();
+  const std::uint32_t processId = platform::ActiveEntropySources().currentProcessId();
+  if (pool.seedProcessId != processId) pool.bytesSinceSeed = 0;
+  if (pool.bytesSinceSeed == 0) GatherEntropy(processId);
 
   std::fill_n(buffer, length, std::uint8_t{0});
   Rc4Crypt(buffer, length);

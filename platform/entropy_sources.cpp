@@ -23,15 +23,6 @@ constexpr EntropySources systemSources = {
 
 const EntropySources* activeSources = nullptr;  // null: the system's own
 
-template <std::size_t N>
-void MixSystemRandom(std::span<std::uint8_t, N> field) {
-  std::uint8_t random[N];
-  if (ActiveEntropySources().readSystemRandom(std::span<std::uint8_t>(random))) {
-    for (std::size_t i = 0; i < N; ++i) field[i] ^= random[i];
-  }
-  SecureWipe(random);
-}
-
 }  // namespace
 
 const EntropySources& SystemEntropySources() {
@@ -46,14 +37,26 @@ void UseEntropySources(const EntropySources* sources) {
   activeSources = sources;
 }
 
-void SampleCursorPosition(std::span<std::uint8_t, 8> position) {
-  ActiveEntropySources().readCursorPosition(position);
-  MixSystemRandom(position);
+SampleMasks::SampleMasks() {
+  drawn_ = ActiveEntropySources().readSystemRandom(std::span<std::uint8_t>(bytes_));
 }
 
-void SampleVolumeSerial(std::span<std::uint8_t, 4> serial) {
+SampleMasks::~SampleMasks() {
+  SecureWipe(bytes_);
+}
+
+void SampleMasks::SampleCursorPosition(std::span<std::uint8_t, 8> position) {
+  ActiveEntropySources().readCursorPosition(position);
+  if (drawn_) {
+    for (std::size_t i = 0; i < 8; ++i) position[i] ^= bytes_[i];
+  }
+}
+
+void SampleMasks::SampleVolumeSerial(std::span<std::uint8_t, 4> serial) {
   ActiveEntropySources().readVolumeSerial(serial);
-  MixSystemRandom(serial);
+  if (drawn_) {
+    for (std::size_t i = 0; i < 4; ++i) serial[i] ^= bytes_[8 + i];
+  }
 }
 
 }  // namespace velmora::platform

@@ -45,9 +45,23 @@ void UseEntropySources(const EntropySources* sources);
 // The pointer position and the volume serial as the pool takes them: what the
 // active readers report, with as many fresh bytes of the active random source
 // XORed over them, so every seed holds 96 bits that no observer of the system
-// state can guess. When the random source fails, the fields hold what the
-// readers left there.
-void SampleCursorPosition(std::span<std::uint8_t, 8> position);
-void SampleVolumeSerial(std::span<std::uint8_t, 4> serial);
+// state can guess. The 12 random bytes of one seed come in one request (a
+// system call costs about as much as the rest of the sampling together), made
+// when the masks are built; the destructor wipes what is left of them. When the
+// random source fails, the fields hold what the readers left there.
+class SampleMasks {
+ public:
+  SampleMasks();
+  ~SampleMasks();
+  SampleMasks(const SampleMasks&) = delete;
+  SampleMasks& operator=(const SampleMasks&) = delete;
+
+  void SampleCursorPosition(std::span<std::uint8_t, 8> position);
+  void SampleVolumeSerial(std::span<std::uint8_t, 4> serial);
+
+ private:
+  std::uint8_t bytes_[12];  // 0..7 for the position, 8..11 for the serial
+  bool drawn_;
+};
 
 }  // namespace velmora::platform

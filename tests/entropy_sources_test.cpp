@@ -119,8 +119,9 @@ TEST(EntropySources, SamplesAreFreshOnEveryRead) {
   for (int read = 0; read < 64; ++read) {
     std::array<std::uint8_t, 8> position{};
     std::array<std::uint8_t, 4> serial{};
-    SampleCursorPosition(position);
-    SampleVolumeSerial(serial);
+    SampleMasks masks;
+    masks.SampleCursorPosition(position);
+    masks.SampleVolumeSerial(serial);
     positions.insert(position);
     serials.insert(serial);
   }
@@ -129,7 +130,8 @@ TEST(EntropySources, SamplesAreFreshOnEveryRead) {
 }
 
 // A table with fixed readers and a fixed random source: the samples are the
-// readers' bytes XOR the random bytes; a failing random source leaves the
+// readers' bytes XOR the random bytes (the first 8 over the position, the next
+// 4 over the serial); a failing random source leaves the
 // readers' bytes; a failing reader leaves the old bytes, mixed all the same.
 struct Fixed {
   bool readersFail = false;
@@ -174,7 +176,7 @@ TEST(EntropySources, RandomBytesMixedOverCursorAndVolume) {
        false,
        {0x10 ^ 0xf0, 0x11 ^ 0xf1, 0x12 ^ 0xf2, 0x13 ^ 0xf3, 0x14 ^ 0xf4, 0x15 ^ 0xf5, 0x16 ^ 0xf6,
         0x17 ^ 0xf7},
-       {0x20 ^ 0xf0, 0x21 ^ 0xf1, 0x22 ^ 0xf2, 0x23 ^ 0xf3}},
+       {0x20 ^ 0xf8, 0x21 ^ 0xf9, 0x22 ^ 0xfa, 0x23 ^ 0xfb}},
       {"random source fails",
        false,
        true,
@@ -185,7 +187,7 @@ TEST(EntropySources, RandomBytesMixedOverCursorAndVolume) {
        false,
        {0xaa ^ 0xf0, 0xaa ^ 0xf1, 0xaa ^ 0xf2, 0xaa ^ 0xf3, 0xaa ^ 0xf4, 0xaa ^ 0xf5, 0xaa ^ 0xf6,
         0xaa ^ 0xf7},
-       {0xaa ^ 0xf0, 0xaa ^ 0xf1, 0xaa ^ 0xf2, 0xaa ^ 0xf3}},
+       {0xaa ^ 0xf8, 0xaa ^ 0xf9, 0xaa ^ 0xfa, 0xaa ^ 0xfb}},
       {"all fail",
        true,
        true,
@@ -201,11 +203,14 @@ TEST(EntropySources, RandomBytesMixedOverCursorAndVolume) {
     std::array<std::uint8_t, 4> serial;
     position.fill(0xaa);  // the sample area's old bytes
     serial.fill(0xaa);
-    SampleCursorPosition(position);
-    SampleVolumeSerial(serial);
+    {
+      SampleMasks masks;
+      masks.SampleCursorPosition(position);
+      masks.SampleVolumeSerial(serial);
+    }
     EXPECT_EQ(position, c.position);
     EXPECT_EQ(serial, c.serial);
-    EXPECT_EQ(fixed.randomReads, 2);
+    EXPECT_EQ(fixed.randomReads, 1);  // one request for both fields
   }
   UseEntropySources(nullptr);
 }

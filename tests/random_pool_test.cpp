@@ -40,8 +40,8 @@ struct Samples {
   bool volumeFails = false;
   std::uint32_t tickCount = 0xfffffff0;
   std::uint64_t timeStampCounter = 0x0123456789abcdef;
-  // What the system's random source delivers, in the order it is asked: 8 bytes
-  // over the cursor position, then 4 over the volume serial.
+  // What the system's random source delivers in its one request per seed: 8
+  // bytes over the cursor position, then 4 over the volume serial.
   std::array<std::uint8_t, 12> random = {0x5a, 0xc3, 0x0f, 0x99, 0x27, 0xe1,
                                          0x7d, 0x40, 0xb6, 0x18, 0xfe, 0x63};
   bool randomFails = false;
@@ -85,9 +85,9 @@ const platform::EntropySources fixedSources = {
     .readSystemRandom =
         [](std::span<std::uint8_t> bytes) {
           if (samples.randomFails) return false;
-          // 8 bytes for the cursor, 4 for the volume: each takes its own part.
-          const std::size_t from = bytes.size() == 8 ? 0 : 8;
-          std::memcpy(bytes.data(), samples.random.data() + from, bytes.size());
+          // One request per seed: 8 bytes for the cursor, then 4 for the volume.
+          if (bytes.size() != samples.random.size()) return false;
+          std::memcpy(bytes.data(), samples.random.data(), bytes.size());
           return true;
         },
 };
