@@ -43,8 +43,10 @@ __attribute__((noinline)) std::int32_t Sign(const char* privateKeyText, const vo
     // to one who knows d, and nothing the pool keeps gives k without d.
     RandomFill(w.nonceEntropy, sizeof w.nonceEntropy);
     DeriveNonce(w.d, digestSlot.digest, w.nonceEntropy, w.k);
-    FixedBaseMultiplyX(w.k, w.r);  // x(R), and k^-1 in k
+    SelectFieldModulus();
+    FixedBaseMultiplyX(w.k, w.productPoint);  // R, and k^-1 in k
     SelectOrderModulus();
+    U128Copy(w.productPoint.x, w.r);
     ModReduceOnce(w.r);
     // r and s are published; that one of them was 0 (about once in 2^127) is not
     // a secret of the nonce that is then thrown away.

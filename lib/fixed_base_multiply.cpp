@@ -64,13 +64,20 @@ void FixedBaseMultiply(const U128& k, CurvePoint& out) {
   SecureWipe(s.sum);
 }
 
-void FixedBaseMultiplyX(U128& k, U128& x) {
+void FixedBaseMultiplyX(U128& k, CurvePoint& R) {
+  VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
+#if VELMORA_SIDE_BY_SIDE
   const point_formulas::Projective<F> sum = ProjectiveMultiple(k);
   F::Element zInverse = sum.Z;
   OrderField::Element kInverse = OrderField::Load(k);
   InvertPair<F, OrderField>(zInverse, kInverse);
-  F::Store(F::Multiply(sum.X, zInverse), x);
+  F::Store(F::Multiply(sum.X, zInverse), R.x);
+  R.flag = static_cast<std::uint32_t>(F::NonzeroBit(sum.Z));
   OrderField::Store(kInverse, k);
+#else
+  FixedBaseMultiply(k, R);
+  InvertConstantTime<OrderField>(k);
+#endif
 }
 
 }  // namespace velmora

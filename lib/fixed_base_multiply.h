@@ -13,11 +13,11 @@ namespace velmora {
 // modulus. Uses and wipes curveScratch.sum, entryX and entryY.
 void FixedBaseMultiply(const U128& k, CurvePoint& out);
 
-// For signing: x := the x-coordinate of k * G (0 at infinity) and k := k^-1
-// mod n (0 for 0), in constant time like FixedBaseMultiply. The two inversions
-// run side by side (InvertPair), which costs little more than one. k must be
-// below n; needs no active modulus. Its values stay in registers and on the
-// stack, where the exports' scrub reaches.
-void FixedBaseMultiplyX(U128& k, U128& x);
+// For signing: R := k * G as FixedBaseMultiply computes it, but with y left
+// unspecified, and k := k^-1 mod n (0 for 0), in constant time. k must be
+// below n; p must be the active modulus. On 64-bit targets the two inversions
+// run side by side (InvertPair), which costs little more than one; only x is
+// made affine.
+void FixedBaseMultiplyX(U128& k, CurvePoint& R);
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include "lib/curve.h"
 #include "lib/domain_parameters.h"
 #include "lib/fixed_field.h"
+#include "lib/inverse_pair.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/point_formulas.h"
 #include "primitives/secure_wipe.h"
@@ -65,6 +66,7 @@ void BaseDigits(const U128& u1, std::int8_t* digits) {
 using F = PrimeField;
 using J = point_formulas::Jacobian<F>;
 
+#if VELMORA_SIDE_BY_SIDE
 // A := 2A and, for a finite B, B := B + (x2, y2) with B != +-(x2, y2), in one
 // run: Double's and Add's steps (the same formulas, 4M + 4S and 7M + 4S) in
 // alternation. Each alone is a chain of dependent products that leaves the
@@ -106,12 +108,14 @@ __attribute__((noinline)) bool DoubleBesideMixedAdd(J& A, J& B, const F::Element
   B = {sumX, sumY, sumZ};
   return true;
 }
+#endif
 
 // u1 * G + u2 * Q in Jacobian form (Z = 0 at infinity). Two sums that meet
 // only at the end: u2 * Q by doublings and additions of odd multiples, and
 // u1 * G by mixed additions of the table's entries, one window every fifth
-// doubling, computed beside that doubling (about 1.5 us less per verification
-// than the same additions after the doublings, on a 2.6 GHz Xeon).
+// doubling, computed beside that doubling on 64-bit targets (about 1.5 us less
+// per verification than the same additions after the doublings, on a 2.6 GHz
+// Xeon).
 J JointSum(const U128& u1, const U128& u2, const CurvePoint& Q) {
   using point_formulas::Add;
   using point_formulas::Double;
@@ -139,8 +143,13 @@ J JointSum(const U128& u1, const U128& u2, const CurvePoint& Q) {
       const F::Element x = F::Load(entry.x);
       const F::Element y = baseDigit < 0 ? F::Negate(F::Load(entry.y)) : F::Load(entry.y);
       // sum is doubled here even past u2's top digit: infinity stays infinity.
+#if VELMORA_SIDE_BY_SIDE
       if (!DoubleBesideMixedAdd(sum, baseSum, x, y))
         baseSum = Add(baseSum, J{x, y, F::FromWord(1)}, true);
+#else
+      sum = Double(sum);
+      baseSum = Add(baseSum, J{x, y, F::FromWord(1)}, true);
+#endif
     } else if (i < length) {
       sum = Double(sum);
     }

@@ -127,9 +127,12 @@ TEST(FixedBaseMultiply, MatchesScalarMultiply) {
     // Signing's form: the same x, and k^-1 mod n (by Euclid here) from the
     // inversion run beside the point's.
     if (U128Compare(k, kDomainParameters.n) >= 0) continue;
-    U128 inverse = k, x{{9, 9, 9, 9}};
-    FixedBaseMultiplyX(inverse, x);
-    EXPECT_EQ(Hex(x), Hex(out.x)) << "k = " << Hex(k);
+    U128 inverse = k;
+    CurvePoint R{7, {{9, 9, 9, 9}}, {}};
+    SelectFieldModulus();
+    FixedBaseMultiplyX(inverse, R);
+    EXPECT_EQ(R.flag != 0, out.flag != 0) << "k = " << Hex(k);
+    EXPECT_EQ(Hex(R.x), Hex(out.x)) << "k = " << Hex(k);
     SelectOrderModulus();
     U128 expectedInverse = k;
     ModInverse(expectedInverse);
