@@ -122,11 +122,17 @@ J JointSum(const U128& u1, const U128& u2, const CurvePoint& Q) {
   CurveScratch& s = curveScratch;
 
   // Q, reduced, then 3Q .. 15Q by adding 2Q: all distinct and finite, n being a
-  // large prime.
-  J odd[8];  // odd[i] = (2i + 1) Q
-  odd[0] = {F::ReduceOnce(F::Load(Q.x)), F::ReduceOnce(F::Load(Q.y)), F::FromWord(1)};
-  const J twice = Double(odd[0]);
-  for (int i = 1; i < 8; ++i) odd[i] = Add(odd[i - 1], twice, false);
+  // large prime. Kept in the scratch rather than the frame, which lies above
+  // every call below.
+  JacobianPoint* const odd = s.oddMultiples;  // odd[i] = (2i + 1) Q
+  J multiple{F::ReduceOnce(F::Load(Q.x)), F::ReduceOnce(F::Load(Q.y)), F::FromWord(1)};
+  const J twice = Double(multiple);
+  for (int i = 0; i < 8; ++i) {
+    if (i > 0) multiple = Add(multiple, twice, false);
+    F::Store(multiple.X, odd[i].X);
+    F::Store(multiple.Y, odd[i].Y);
+    F::Store(multiple.Z, odd[i].Z);
+  }
 
   std::int8_t baseDigits[kBasePointWindows];
   BaseDigits(u1, baseDigits);
@@ -155,13 +161,15 @@ J JointSum(const U128& u1, const U128& u2, const CurvePoint& Q) {
     }
     const int d = i < length ? s.nafDigits[i] : 0;
     if (d != 0) {
-      J addend = odd[(d > 0 ? d : -d) / 2];
+      const JacobianPoint& entry = odd[(d > 0 ? d : -d) / 2];
+      J addend{F::Load(entry.X), F::Load(entry.Y), F::Load(entry.Z)};
       if (d < 0) addend.Y = F::Negate(addend.Y);
       sum = Add(sum, addend, false);
     }
   }
   SecureWipe(s.scalar);
   SecureWipe(s.nafDigits);
+  SecureWipe(s.oddMultiples);
   return Add(sum, baseSum, false);
 }
 
