@@ -110,12 +110,12 @@ __attribute__((noinline)) bool DoubleBesideMixedAdd(J& A, J& B, const F::Element
 }
 #endif
 
-// u1 * G + u2 * Q in Jacobian form (Z = 0 at infinity). Two sums that meet
-// only at the end: u2 * Q by doublings and additions of odd multiples, and
-// u1 * G by mixed additions of the table's entries, one window every fifth
-// doubling, computed beside that doubling on 64-bit targets (about 1.5 us less
-// per verification than the same additions after the doublings, on a 2.6 GHz
-// Xeon).
+// u1 * G + u2 * Q in Jacobian form (Z = 0 at infinity): u2 * Q by doublings
+// and additions of odd multiples, u1 * G by mixed additions of the table's
+// entries. On 64-bit targets the latter go into a sum of their own, one window
+// every fifth doubling, computed beside that doubling (about 1.5 us less per
+// verification on a 2.6 GHz Xeon); 32-bit ones, where code size counts, add
+// them after the last doubling.
 J JointSum(const U128& u1, const U128& u2, const CurvePoint& Q) {
   using point_formulas::Add;
   using point_formulas::Double;
@@ -138,39 +138,50 @@ J JointSum(const U128& u1, const U128& u2, const CurvePoint& Q) {
   BaseDigits(u1, baseDigits);
   U128Copy(u2, s.scalar);
   const int length = WidthFiveNaf(s.scalar, s.nafDigits);
+  J sum{F::FromWord(1), F::FromWord(1), F::Zero()};  // infinity
+  // Adds odd[|d| / 2], negated for d < 0, to sum.
+  const auto addOdd = [&](int d) {
+    const JacobianPoint& entry = odd[(d > 0 ? d : -d) / 2];
+    J addend{F::Load(entry.X), F::Load(entry.Y), F::Load(entry.Z)};
+    if (d < 0) addend.Y = F::Negate(addend.Y);
+    sum = Add(sum, addend, false);
+  };
+  // The entry of window w for digit d, negated for d < 0, with Z = 1.
+  const auto baseEntry = [](int w, int d) {
+    const BasePointEntry& entry = BasePointMultiple(w, d > 0 ? d : -d);
+    const F::Element y = F::Load(entry.y);
+    return J{F::Load(entry.x), d < 0 ? F::Negate(y) : y, F::FromWord(1)};
+  };
+#if VELMORA_SIDE_BY_SIDE
   const int windowsEnd = kBasePointWindows * kBasePointWindowBits;
-  const J infinity{F::FromWord(1), F::FromWord(1), F::Zero()};
-  J sum = infinity, baseSum = infinity;
+  J baseSum{F::FromWord(1), F::FromWord(1), F::Zero()};
   for (int i = (length > windowsEnd ? length : windowsEnd) - 1; i >= 0; --i) {
     const int baseDigit = i % kBasePointWindowBits == 0 ? baseDigits[i / kBasePointWindowBits] : 0;
     if (baseDigit != 0) {
-      const BasePointEntry& entry =
-          BasePointMultiple(i / kBasePointWindowBits, baseDigit > 0 ? baseDigit : -baseDigit);
-      const F::Element x = F::Load(entry.x);
-      const F::Element y = baseDigit < 0 ? F::Negate(F::Load(entry.y)) : F::Load(entry.y);
+      const J entry = baseEntry(i / kBasePointWindowBits, baseDigit);
       // sum is doubled here even past u2's top digit: infinity stays infinity.
-#if VELMORA_SIDE_BY_SIDE
-      if (!DoubleBesideMixedAdd(sum, baseSum, x, y))
-        baseSum = Add(baseSum, J{x, y, F::FromWord(1)}, true);
-#else
-      sum = Double(sum);
-      baseSum = Add(baseSum, J{x, y, F::FromWord(1)}, true);
-#endif
+      if (!DoubleBesideMixedAdd(sum, baseSum, entry.X, entry.Y))
+        baseSum = Add(baseSum, entry, true);
     } else if (i < length) {
       sum = Double(sum);
     }
-    const int d = i < length ? s.nafDigits[i] : 0;
-    if (d != 0) {
-      const JacobianPoint& entry = odd[(d > 0 ? d : -d) / 2];
-      J addend{F::Load(entry.X), F::Load(entry.Y), F::Load(entry.Z)};
-      if (d < 0) addend.Y = F::Negate(addend.Y);
-      sum = Add(sum, addend, false);
-    }
+    if (i < length && s.nafDigits[i] != 0) addOdd(s.nafDigits[i]);
   }
+  sum = Add(sum, baseSum, false);
+#else
+  for (int i = length - 1; i >= 0; --i) {
+    sum = Double(sum);
+    if (s.nafDigits[i] != 0) addOdd(s.nafDigits[i]);
+  }
+  // The table's entries are absolute multiples: added after the last doubling.
+  for (int w = 0; w < kBasePointWindows; ++w) {
+    if (baseDigits[w] != 0) sum = Add(sum, baseEntry(w, baseDigits[w]), true);
+  }
+#endif
   SecureWipe(s.scalar);
   SecureWipe(s.nafDigits);
   SecureWipe(s.oddMultiples);
-  return Add(sum, baseSum, false);
+  return sum;
 }
 
 }  // namespace

@@ -8,9 +8,9 @@ namespace velmora {
 // out := u1 * G + u2 * Q for public u1, u2 (any 128-bit values) and a finite
 // point Q whose coordinates may be unreduced (they are taken mod p). One run of
 // doublings for u2 in width-5 NAF over Q, 3Q, ..., 15Q; u1 in signed 5-bit
-// windows straight from the table of multiples of G (no doublings of its own),
-// summed apart and added at the end. Cost for 128-bit scalars: about 128
-// doublings, 29 Jacobian additions, 26 mixed ones, one ToAffine.
+// windows straight from the table of multiples of G (no doublings of its own).
+// Cost for 128-bit scalars: about 128 doublings, 29 Jacobian additions, 26
+// mixed ones, one ToAffine.
 // Sums that meet P = Q or P = -Q on the way are handled by JacobianAdd; a sum
 // at infinity gives flag 0. p must be the active modulus. Variable time: for
 // verification only. Uses and wipes curveScratch.
