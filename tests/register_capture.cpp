@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if VELMORA_REGISTER_CAPTURE
+#if VELMORA_REGISTER_CAPTURE && defined(__x86_64__)
 
 // The one record the assembly reads and writes, at fixed offsets.
 extern "C" {
@@ -121,6 +121,110 @@ std::int32_t CallCapturingRegisters(const void* function, const std::uint64_t (&
   call();
   capture = shared;
   return static_cast<std::int32_t>(shared.result);
+}
+
+}  // namespace velmora::test
+
+#elif VELMORA_REGISTER_CAPTURE
+
+extern "C" void velmora_call_capturing_registers(velmora::test::RegisterCapture* capture);
+
+namespace velmora::test {
+namespace {
+
+using C = RegisterCapture;
+static_assert(offsetof(C, arguments) == 4 && offsetof(C, calleeSavedIn) == 20);
+static_assert(offsetof(C, result) == 36 && offsetof(C, scratch) == 40);
+static_assert(offsetof(C, calleeSavedOut) == 48 && offsetof(C, stackAtCall) == 64);
+static_assert(offsetof(C, hasSse) == 72 && offsetof(C, vectors) == 80);
+
+// cdecl, one argument: the record, which eax carries to the call. Below the
+// host's four saved registers the stack is aligned to 16 bytes, and two words
+// (the host's stack pointer, the record) and the four arguments keep it so at
+// the call. Afterwards the result is pushed, which frees eax to fetch the record
+// from the stack, and stored last.
+__asm__(R"(
+  .text
+  .p2align 4
+  .globl velmora_call_capturing_registers
+  .hidden velmora_call_capturing_registers
+  .type velmora_call_capturing_registers, @function
+velmora_call_capturing_registers:
+  push %ebp
+  push %ebx
+  push %esi
+  push %edi
+  mov 20(%esp), %eax
+  mov %esp, %ecx
+  and $-16, %esp
+  sub $8, %esp
+  push %eax
+  push %ecx
+  pushl 16(%eax)
+  pushl 12(%eax)
+  pushl 8(%eax)
+  pushl 4(%eax)
+  cmpl $0, 72(%eax)
+  je 1f
+  movups 80(%eax), %xmm0
+  movups 96(%eax), %xmm1
+  movups 112(%eax), %xmm2
+  movups 128(%eax), %xmm3
+  movups 144(%eax), %xmm4
+  movups 160(%eax), %xmm5
+  movups 176(%eax), %xmm6
+  movups 192(%eax), %xmm7
+1:
+  mov 20(%eax), %ebx
+  mov 24(%eax), %esi
+  mov 28(%eax), %edi
+  mov 32(%eax), %ebp
+  mov 40(%eax), %ecx
+  mov 44(%eax), %edx
+  mov %esp, 64(%eax)
+  call *(%eax)
+  push %eax
+  mov 24(%esp), %eax
+  mov %ecx, 40(%eax)
+  mov %edx, 44(%eax)
+  mov %ebx, 48(%eax)
+  mov %esi, 52(%eax)
+  mov %edi, 56(%eax)
+  mov %ebp, 60(%eax)
+  popl 36(%eax)
+  mov %esp, 68(%eax)
+  cmpl $0, 72(%eax)
+  je 2f
+  movups %xmm0, 80(%eax)
+  movups %xmm1, 96(%eax)
+  movups %xmm2, 112(%eax)
+  movups %xmm3, 128(%eax)
+  movups %xmm4, 144(%eax)
+  movups %xmm5, 160(%eax)
+  movups %xmm6, 176(%eax)
+  movups %xmm7, 192(%eax)
+2:
+  mov 16(%esp), %esp
+  pop %edi
+  pop %esi
+  pop %ebx
+  pop %ebp
+  ret
+  .size velmora_call_capturing_registers, .-velmora_call_capturing_registers
+)");
+
+}  // namespace
+
+std::int32_t CallCapturingRegisters(const void* function, const std::uint64_t (&arguments)[4],
+                                    RegisterCapture& capture) {
+  capture.function = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(function));
+  for (int i = 0; i < 4; ++i) capture.arguments[i] = static_cast<std::uint32_t>(arguments[i]);
+  capture.hasSse = __builtin_cpu_supports("sse") ? 1 : 0;
+  // The compiler takes the call for an ordinary one, which may change any
+  // caller-saved register; the assembly keeps the callee-saved ones itself.
+  void (*volatile call)(RegisterCapture*) = velmora_call_capturing_registers;
+  call(&capture);
+  return static_cast<std::int32_t>(capture.result);
 }
 
 }  // namespace velmora::test

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -43,6 +44,12 @@ constexpr std::uint64_t kCalleeSaved[6] = {0x5b5b5b5b00000001, 0x5b5b5b5b0000000
                                            0x5b5b5b5b00000003, 0x5b5b5b5b00000004,
                                            0x5b5b5b5b00000005, 0x5b5b5b5b00000006};
 
+#if defined(__i386__)
+// What i686 puts in ecx, edx and xmm0-xmm7 before each call: the exports must
+// return with these registers zero, so the marker may not survive either.
+constexpr std::uint8_t kScratchMarker = 0xa5;
+#endif
+
 // Calls `function` and keeps its registers as they were when it returned. The
 // callee-saved ones must hold the caller's values again.
 std::int32_t CallAndKeepRegisters(const void* function, const std::uint64_t (&arguments)[4],
@@ -50,13 +57,25 @@ std::int32_t CallAndKeepRegisters(const void* function, const std::uint64_t (&ar
   registers.name = "registers";
 #if VELMORA_REGISTER_CAPTURE
   RegisterCapture capture{};
-  std::memcpy(capture.calleeSavedIn, kCalleeSaved, sizeof kCalleeSaved);
+  constexpr std::size_t kSaved = std::size(capture.calleeSavedIn);
+  using Register = std::remove_all_extents_t<decltype(RegisterCapture::calleeSavedIn)>;
+  for (std::size_t i = 0; i < kSaved; ++i) {
+    // Folded, so that each 32-bit value keeps its marker bits too.
+    capture.calleeSavedIn[i] = static_cast<Register>(kCalleeSaved[i] ^ (kCalleeSaved[i] >> 32));
+  }
+#if defined(__i386__)
+  std::memset(capture.scratch, kScratchMarker, sizeof capture.scratch);
+  std::memset(capture.vectors, kScratchMarker, sizeof capture.vectors);
+#endif
   const std::int32_t result = CallCapturingRegisters(function, arguments, capture);
-  static const char* const kCalleeSavedNames[6] = {"rbx", "rbp", "r12", "r13", "r14", "r15"};
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(capture.calleeSavedOut[i], kCalleeSaved[i])
+  for (std::size_t i = 0; i < kSaved; ++i) {
+    EXPECT_EQ(capture.calleeSavedOut[i], capture.calleeSavedIn[i])
         << kCalleeSavedNames[i] << " not preserved";
   }
+#if defined(__i386__)
+  // cdecl: the caller removes the arguments, so the callee returns the stack as it found it.
+  EXPECT_EQ(capture.stackAfter, capture.stackAtCall) << "esp moved across the call";
+#endif
   // One register after another, each named in findings by its offset.
   const auto add = [&registers](const void* bytes, std::size_t size) {
     const auto* b = static_cast<const std::uint8_t*>(bytes);
@@ -75,13 +94,48 @@ std::int32_t CallAndKeepRegisters(const void* function, const std::uint64_t (&ar
 #endif
 }
 
+#if VELMORA_REGISTER_CAPTURE
+constexpr std::size_t kResultBytes = sizeof RegisterCapture::result;
+constexpr std::size_t kScratchBytes = sizeof RegisterCapture::scratch;
+
 // Which register a finding's offset in the "registers" region lies in.
 std::string RegisterAt(std::size_t offset) {
-  if (offset < 8) return "rax";
-  if (offset < 72) return kScratchNames[(offset - 8) / 8];
-  const std::size_t vector = (offset - 72) / 32;
-  return ((offset - 72) % 32 < 16 ? "xmm" : "upper half of ymm") + std::to_string(vector);
+  if (offset < kResultBytes) return kResultName;
+  offset -= kResultBytes;
+  if (offset < kScratchBytes) return kScratchNames[offset / sizeof RegisterCapture::scratch[0]];
+  offset -= kScratchBytes;
+  const std::size_t vector = offset / kVectorBytes;
+  return (offset % kVectorBytes < 16 ? "xmm" : "upper half of ymm") + std::to_string(vector);
 }
+
+#if defined(__i386__)
+// The registers i686's exports promise to leave zero, each one that is not.
+std::vector<std::string> NotCleared(const Region& registers) {
+  std::vector<std::string> left;
+  const auto check = [&](std::size_t at, std::size_t size) {
+    const std::uint8_t* bytes = registers.bytes.data() + at;
+    bool zero = true, marker = true;
+    for (std::size_t i = 0; i < size; ++i) {
+      zero = zero && bytes[i] == 0;
+      marker = marker && bytes[i] == kScratchMarker;
+    }
+    if (!zero) {
+      left.push_back(RegisterAt(at) + " is not zero" + (marker ? " (the caller's marker)" : ""));
+    }
+  };
+  for (std::size_t at = kResultBytes; at < kResultBytes + kScratchBytes; at += 4) check(at, 4);
+  for (std::size_t at = kResultBytes + kScratchBytes; at < registers.bytes.size();
+       at += kVectorBytes) {
+    check(at, kVectorBytes);
+  }
+  return left;
+}
+#endif
+#else
+std::string RegisterAt(std::size_t) {
+  return "registers";
+}
+#endif
 
 // Zeroes the stack its callers' callees will use, so what is found there later
 // was written by them.
@@ -276,7 +330,10 @@ TEST(SecretResidue, SearchFindsALimbLeftOnTheStack) {
 }
 
 #if VELMORA_REGISTER_CAPTURE
-// A function that returns with a secret in a vector register and in r10.
+// A function that returns with a secret in a vector register and in a scratch
+// integer register. The i686 build may not use SSE itself, and then cannot name
+// xmm5 as a clobber; it keeps nothing there either.
+#if defined(__x86_64__)
 __attribute__((noinline)) std::int32_t LeaveInRegisters(const std::uint8_t* secret) {
   __asm__ volatile("movdqu (%0), %%xmm5\n\tmovq 8(%0), %%r10"
                    :
@@ -284,6 +341,21 @@ __attribute__((noinline)) std::int32_t LeaveInRegisters(const std::uint8_t* secr
                    : "xmm5", "r10", "memory");
   return 1;
 }
+constexpr const char* kPlantedScratch = "r10";
+#else
+__attribute__((noinline)) std::int32_t LeaveInRegisters(const std::uint8_t* secret) {
+  __asm__ volatile("movups (%0), %%xmm5\n\tmovl 8(%0), %%edx"
+                   :
+                   : "r"(secret)
+                   : "edx",
+#if defined(__SSE__)
+                     "xmm5",
+#endif
+                     "memory");
+  return 1;
+}
+constexpr const char* kPlantedScratch = "edx";
+#endif
 
 TEST(SecretResidue, SearchFindsALimbLeftInARegister) {
   const Bn secret = ToBn(RandomBelow(TheCurve().n.get()));
@@ -304,7 +376,21 @@ TEST(SecretResidue, SearchFindsALimbLeftInARegister) {
     return false;
   };
   EXPECT_TRUE(found("xmm5"));
-  EXPECT_TRUE(found("r10"));
+  EXPECT_TRUE(found(kPlantedScratch));
+#if defined(__i386__)
+  // And the check that the registers are zero names both, and the untouched
+  // ecx as still holding the caller's marker.
+  const std::vector<std::string> left = NotCleared(registers);
+  const auto named = [&left](const std::string& what) {
+    for (const std::string& l : left) {
+      if (l == what) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(named("xmm5 is not zero"));
+  EXPECT_TRUE(named("edx is not zero"));
+  EXPECT_TRUE(named("ecx is not zero (the caller's marker)"));
+#endif
 }
 
 // Verification holds no secret, but it leaves through the same epilogue: the
@@ -319,11 +405,15 @@ TEST(SecretResidue, VerifyPreservesTheCallersRegisters) {
                 reinterpret_cast<const void*>(&ECDSA_Verify),
                 {Argument(&publicKey[0]), Argument("m"), 1, Argument(&signature[0])}, registers),
             1);
+#if defined(__i386__)
+  for (const std::string& left : NotCleared(registers))
+    ADD_FAILURE() << "after ECDSA_Verify: " << left;
+#endif
 }
 #else
 TEST(SecretResidue, RegistersAreSearched) {
-  GTEST_SKIP() << "not run here: the registers are read on x86-64 System V only; the stack and "
-                  "the library's data are still searched";
+  GTEST_SKIP() << "not run here: the registers are read on x86-64 System V and i686 Linux only; "
+                  "the stack and the library's data are still searched";
 }
 #endif
 
@@ -341,6 +431,11 @@ TEST(SecretResidue, KeygenAndSignLeaveNoLimbOfTheKeyOrNonce) {
         },
         &keygen, stack);
     ASSERT_EQ(keygen.result, 1);
+#if defined(__i386__)
+    for (const std::string& left : NotCleared(keygen.registers)) {
+      ADD_FAILURE() << "after ECDSA_Keygen: " << left;
+    }
+#endif
     std::vector<Region> regions = LibraryData();
     ASSERT_FALSE(regions.empty()) << "libvelmora.so's data not found";
     regions.push_back(std::move(keygen.registers));
@@ -366,6 +461,11 @@ TEST(SecretResidue, KeygenAndSignLeaveNoLimbOfTheKeyOrNonce) {
           },
           &sign, signStack);
       ASSERT_EQ(sign.result, 1);
+#if defined(__i386__)
+      for (const std::string& left : NotCleared(sign.registers)) {
+        ADD_FAILURE() << "after ECDSA_Sign of " << message.size() << " bytes: " << left;
+      }
+#endif
       std::vector<Region> signRegions = LibraryData();
       signRegions.push_back(std::move(sign.registers));
       signRegions.push_back(std::move(signStack));
