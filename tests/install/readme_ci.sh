@@ -16,8 +16,14 @@ grep -qxF -- "$command" "$readme" || {
 table=$(sed -n '/^| Command | Packages |$/,/^$/p' "$readme")
 [[ -n $table ]] || { echo "FAIL: no table of packages in the README"; exit 1; }
 missing=()
-for package in $(sed -n '/^packages=(/,/)/p' "$ci" | sed 's/^packages=(//; s/)$//') \
-  $(grep -o 'install_missing [a-z0-9:+.-]*' "$ci" | sed -n 's/^install_missing \([a-z]\)/\1/p'); do
+# Every word of the packages array (on one line or several), and every package named on an
+# install_missing line, up to the first word that is not a package name (an
+# expansion such as "${packages[@]}", a comment, ||).
+for package in $(awk '/^packages=\(/ { array = 1; sub(/^packages=\(/, "") }
+                     array { if (sub(/\).*/, "")) array = 0; print }' "$ci") \
+  $(awk '$1 == "install_missing" {
+           for (i = 2; i <= NF && $i ~ /^[a-z0-9][a-z0-9:+.-]*$/; ++i) print $i
+         }' "$ci"); do
   grep -qF "\`$package\`" <<<"$table" || missing+=("$package")
 done
 if ((${#missing[@]})); then
