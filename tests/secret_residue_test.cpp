@@ -83,6 +83,9 @@ std::int32_t CallAndKeepRegisters(const void* function, const std::uint64_t (&ar
   };
   add(&capture.result, sizeof capture.result);
   add(capture.scratch, sizeof capture.scratch);
+#if defined(__i386__)
+  if (capture.hasSse == 0) return result;  // a processor without xmm registers
+#endif
   add(capture.vectors, sizeof capture.vectors);
   return result;
 #else
