@@ -1,11 +1,12 @@
-// The arithmetic kernel this build runs: `kernel::` names the wide kernel
-// where the compiler has unsigned __int128, unless the build sets
+// The arithmetic kernel this build runs: `kernel` is the wide kernel where the
+// compiler has unsigned __int128, unless the build sets
 // VELMORA_PORTABLE_ARITHMETIC, and the portable kernel everywhere else. Both
 // kernels are compiled wherever they can be, so the tests run every case on
 // each.
 #pragma once
 
 #include "lib/kernel_portable.h"
+#include "lib/kernel_x86_64.h"
 
 #if defined(__SIZEOF_INT128__)
 #include "lib/kernel_wide.h"
@@ -14,10 +15,10 @@
 namespace velmora {
 
 #if defined(__SIZEOF_INT128__) && !defined(VELMORA_PORTABLE_ARITHMETIC)
-namespace kernel = wide;
+using kernel = wide;
 inline constexpr const char* kKernelName = "wide";
 #else
-namespace kernel = portable;
+using kernel = portable;
 inline constexpr const char* kKernelName = "portable";
 #endif
 

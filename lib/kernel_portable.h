@@ -1,179 +1,96 @@
-// The portable arithmetic kernel: 32-bit limbs and 32x32->64-bit multiplies,
-// for every target (the only kernel where the compiler has no unsigned
-// __int128). Plain value routines over a Modulus record, constexpr, so the
-// compiler can run them too (the base-point table) and a caller may pass a
-// constant modulus. Values in flight are locals; nothing is kept elsewhere.
-// All but Inverse run in time independent of their operands' values, with no
-// branch and no memory address chosen by them. Preconditions are the caller's
-// (modular_arithmetic.h checks them); the results are those documented there.
+// The portable kernel's words: a 128-bit value as two 64-bit words, each
+// 64x64-bit product built from four 32x32->64-bit multiplies, the widest a
+// 32-bit x86 has; it compiles everywhere (the only kernel where the compiler
+// has no unsigned __int128). The arithmetic over these words is
+// lib/kernel_arithmetic.h's; `portable` is the kernel.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
-#include "lib/binary_inverse.h"
-#include "lib/modulus.h"
+#if defined(__i386__)
+#include <x86intrin.h>
+#endif
+
+#include "lib/kernel_arithmetic.h"
 #include "lib/u128.h"
 
-namespace velmora::portable {
+namespace velmora {
 
-// Hides a mask's value from the optimiser, so that it cannot turn the
-// arithmetic on it back into a branch. Nothing to hide from the compiler's
-// own evaluation.
-constexpr std::uint32_t Barrier(std::uint32_t mask) {
-  if (!std::is_constant_evaluated()) __asm__("" : "+r"(mask));
-  return mask;
-}
+struct PortableWords {
+  using Word = std::uint64_t;
+  struct Element {
+    Word low;
+    Word high;
+  };
+  struct Carried {
+    Element value;
+    Word bit;  // the carry of a sum, the borrow of a difference
+  };
 
-// out := a + b over 128 bits; returns the carry out. out may alias a and/or b.
-constexpr std::uint32_t AddCarry(const U128& a, const U128& b, U128& out) {
-  std::uint64_t t = 0;
-  for (int i = 0; i < 4; ++i) {
-    t = std::uint64_t{a.limb[i]} + b.limb[i] + (t >> 32);
-    out.limb[i] = static_cast<std::uint32_t>(t);
+  static constexpr Element Load(const U128& x) {
+    return {Word{x.limb[0]} | Word{x.limb[1]} << 32, Word{x.limb[2]} | Word{x.limb[3]} << 32};
   }
-  return static_cast<std::uint32_t>(t >> 32);
-}
-
-// out := a - b over 128 bits; returns the borrow out. out may alias a and/or b.
-// A limb difference below zero wraps the 64-bit t, so bit 32 of t is the borrow.
-constexpr std::uint32_t SubtractBorrow(const U128& a, const U128& b, U128& out) {
-  std::uint64_t t = 0;
-  for (int i = 0; i < 4; ++i) {
-    t = std::uint64_t{a.limb[i]} - b.limb[i] - ((t >> 32) & 1);
-    out.limb[i] = static_cast<std::uint32_t>(t);
+  static constexpr U128 Store(const Element& e) {
+    return {{static_cast<std::uint32_t>(e.low), static_cast<std::uint32_t>(e.low >> 32),
+             static_cast<std::uint32_t>(e.high), static_cast<std::uint32_t>(e.high >> 32)}};
   }
-  return static_cast<std::uint32_t>((t >> 32) & 1);
-}
+  static constexpr Element Join(Word high, Word low) { return {low, high}; }
+  static constexpr Word Low(const Element& e) { return e.low; }
+  static constexpr Word High(const Element& e) { return e.high; }
 
-// x where mask is all ones, else 0.
-constexpr U128 Masked(const U128& x, std::uint32_t mask) {
-  return {{x.limb[0] & mask, x.limb[1] & mask, x.limb[2] & mask, x.limb[3] & mask}};
-}
-
-// ifSet where mask is all ones, ifClear where it is zero.
-constexpr U128 Select(std::uint32_t mask, const U128& ifSet, const U128& ifClear) {
-  U128 r{};
-  for (int i = 0; i < 4; ++i)
-    r.limb[i] = ifClear.limb[i] ^ ((ifClear.limb[i] ^ ifSet.limb[i]) & mask);
-  return r;
-}
-
-// x - m when x >= m, else x; exact for x < 2m, which any 128-bit x is.
-constexpr U128 ReduceOnce(const U128& x, const Modulus& m) {
-  U128 difference{};
-  const std::uint32_t borrow = SubtractBorrow(x, m.modulus, difference);
-  return Select(Barrier(borrow - 1u), difference, x);  // no borrow: x >= m
-}
-
-// (a + b) mod m for any a, b: subtracts m from the 129-bit sum twice wherever
-// it does not go below zero, since a + b < 2^129 < 3m.
-constexpr U128 Add(const U128& a, const U128& b, const Modulus& m) {
-  U128 sum{};
-  std::uint32_t carry = AddCarry(a, b, sum);
-  for (int i = 0; i < 2; ++i) {
-    U128 difference{};
-    const std::uint32_t borrow = SubtractBorrow(sum, m.modulus, difference);
-    const std::uint32_t keep = (carry | (borrow ^ 1u)) & 1u;  // sum >= m
-    sum = Select(Barrier(0u - keep), difference, sum);
-    carry -= borrow & keep;
+  // a * b, all 128 bits.
+  static constexpr Element MultiplyWords(Word a, Word b) {
+    const Word a0 = a & 0xffffffffu, a1 = a >> 32, b0 = b & 0xffffffffu, b1 = b >> 32;
+    const Word p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const Word middle = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);  // < 3 * 2^32
+    return {(middle << 32) | (p00 & 0xffffffffu), p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32)};
   }
-  return sum;
-}
-
-// a - b, plus m when a < b; the carry out of adding m cancels the borrow.
-constexpr U128 Subtract(const U128& a, const U128& b, const Modulus& m) {
-  U128 difference{};
-  const std::uint32_t borrow = SubtractBorrow(a, b, difference);
-  AddCarry(difference, Masked(m.modulus, Barrier(0u - borrow)), difference);
-  return difference;
-}
-
-// floor(x / 2).
-constexpr U128 Half(const U128& x) {
-  return {{(x.limb[0] >> 1) | (x.limb[1] << 31), (x.limb[1] >> 1) | (x.limb[2] << 31),
-           (x.limb[2] >> 1) | (x.limb[3] << 31), x.limb[3] >> 1}};
-}
-
-// x / 2 mod m for reduced x: x + m is even when x is odd, and the sum's carry
-// becomes the top bit.
-constexpr U128 Halve(const U128& x, const Modulus& m) {
-  U128 sum{};
-  const std::uint32_t carry = AddCarry(x, Masked(m.modulus, Barrier(0u - (x.limb[0] & 1u))), sum);
-  U128 half = Half(sum);
-  half.limb[3] |= carry << 31;
-  return half;
-}
-
-// a * b, all 256 bits, by product scanning. The column accumulator is kept
-// carry-save: the low and the high 32-bit halves of the partial products are
-// summed apart, so adding a product needs no carry test. A column has at most
-// four products, so each sum stays below 2^34.
-constexpr U256 FullProduct(const U128& a, const U128& b) {
-  std::uint32_t limbs[8] = {};
-  std::uint64_t low = 0, high = 0;
-  for (int column = 0; column < 7; ++column) {
-    for (int i = column < 4 ? 0 : column - 3; i <= column && i < 4; ++i) {
-      const std::uint64_t partial = std::uint64_t{a.limb[i]} * b.limb[column - i];
-      low += partial & 0xffffffff;
-      high += partial >> 32;
+  // Carries and borrows from comparisons, which compilers turn into the carry
+  // flag rather than a branch where a word fits a register. On i686 they do
+  // not (a 64-bit comparison there may branch), so the limbs go through the
+  // carry flag's own intrinsics (adc, sbb).
+  static constexpr Carried AddWithCarry(const Element& a, const Element& b) {
+#if defined(__i386__)
+    if (!std::is_constant_evaluated()) {
+      unsigned int r[4];
+      unsigned char c = _addcarry_u32(0, Limb(a.low, 0), Limb(b.low, 0), &r[0]);
+      c = _addcarry_u32(c, Limb(a.low, 1), Limb(b.low, 1), &r[1]);
+      c = _addcarry_u32(c, Limb(a.high, 0), Limb(b.high, 0), &r[2]);
+      c = _addcarry_u32(c, Limb(a.high, 1), Limb(b.high, 1), &r[3]);
+      return {{r[0] | Word{r[1]} << 32, r[2] | Word{r[3]} << 32}, c};
     }
-    limbs[column] = static_cast<std::uint32_t>(low);
-    low = (low >> 32) + high;
-    high = 0;
+#endif
+    const Word low = a.low + b.low;
+    const Word lowCarry = low < a.low;
+    const Word partial = a.high + b.high;
+    const Word high = partial + lowCarry;
+    return {{low, high}, Word{partial < a.high} | Word{high < partial}};
   }
-  limbs[7] = static_cast<std::uint32_t>(low);
-  return {{{limbs[0], limbs[1], limbs[2], limbs[3]}}, {{limbs[4], limbs[5], limbs[6], limbs[7]}}};
-}
+  static constexpr Carried SubtractWithBorrow(const Element& a, const Element& b) {
+#if defined(__i386__)
+    if (!std::is_constant_evaluated()) {
+      unsigned int r[4];
+      unsigned char c = _subborrow_u32(0, Limb(a.low, 0), Limb(b.low, 0), &r[0]);
+      c = _subborrow_u32(c, Limb(a.low, 1), Limb(b.low, 1), &r[1]);
+      c = _subborrow_u32(c, Limb(a.high, 0), Limb(b.high, 0), &r[2]);
+      c = _subborrow_u32(c, Limb(a.high, 1), Limb(b.high, 1), &r[3]);
+      return {{r[0] | Word{r[1]} << 32, r[2] | Word{r[3]} << 32}, c};
+    }
+#endif
+    const Word low = a.low - b.low;
+    const Word lowBorrow = a.low < b.low;
+    const Word partial = a.high - b.high;
+    const Word high = partial - lowBorrow;
+    return {{low, high}, Word{a.high < b.high} | Word{partial < lowBorrow}};
+  }
 
-// x mod m, fully reduced: x = H * 2^128 + L folds to H * c + L. With c < 2^64
-// the first fold leaves H < 2^64 and the second leaves H = 0; both run whatever
-// x is (a fold of H = 0 adds 0), and Add reduces fully.
-constexpr U128 ReduceWide(const U256& x, const Modulus& m) {
-  const U256 first = FullProduct(x.high, m.complement);
-  const U128 partial = Add(first.low, x.low, m);
-  const U256 second = FullProduct(first.high, m.complement);
-  return Add(second.low, partial, m);
-}
-
-// (a * b) mod m, fully reduced for any a, b.
-constexpr U128 Multiply(const U128& a, const U128& b, const Modulus& m) {
-  return ReduceWide(FullProduct(a, b), m);
-}
-
-// The steps of BinaryInverse on 32-bit limbs.
-struct InverseSteps {
-  using Value = U128;
-  const Modulus& m;
-
-  constexpr U128 ModulusValue() const { return m.modulus; }
-  static constexpr U128 One() { return {{1, 0, 0, 0}}; }
-  static constexpr U128 Zero() { return {}; }
-  static constexpr bool IsZero(const U128& x) {
-    return (x.limb[0] | x.limb[1] | x.limb[2] | x.limb[3]) == 0;
+ private:
+  static constexpr unsigned int Limb(Word w, int i) {
+    return static_cast<unsigned int>(w >> (32 * i));
   }
-  static constexpr bool IsEven(const U128& x) { return (x.limb[0] & 1u) == 0; }
-  static constexpr bool Equal(const U128& a, const U128& b) {
-    return ((a.limb[0] ^ b.limb[0]) | (a.limb[1] ^ b.limb[1]) | (a.limb[2] ^ b.limb[2]) |
-            (a.limb[3] ^ b.limb[3])) == 0;
-  }
-  static constexpr bool Less(const U128& a, const U128& b) {
-    U128 difference{};
-    return SubtractBorrow(a, b, difference) != 0;
-  }
-  static constexpr U128 Half(const U128& x) { return portable::Half(x); }
-  static constexpr U128 Minus(const U128& a, const U128& b) {
-    U128 difference{};
-    SubtractBorrow(a, b, difference);
-    return difference;
-  }
-  constexpr U128 HalveModulo(const U128& x) const { return Halve(x, m); }
-  constexpr U128 SubtractModulo(const U128& a, const U128& b) const { return Subtract(a, b, m); }
 };
 
-// x^-1 mod m (m prime); 0 and m give 0. Variable time.
-constexpr U128 Inverse(const U128& x, const Modulus& m) {
-  return BinaryInverse(InverseSteps{m}, x);
-}
+using portable = Kernel<PortableWords>;
 
-}  // namespace velmora::portable
+}  // namespace velmora

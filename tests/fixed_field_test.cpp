@@ -2,7 +2,7 @@
 // n, on the portable kernel and, where the compiler has unsigned __int128, the
 // wide one: edge values (0, 1, m - 1, values near 2^64 and 2^128, c = 2^128 - m)
 // in every pairing, then seeded random values. On x86-64 the wide kernel's
-// assembly is checked as well as its C.
+// assembly is checked as well as its C (wide_c).
 
 #include "lib/fixed_field.h"
 
@@ -28,31 +28,30 @@ template <typename Kernel, U128 kModulus>
 struct Case {
   using F = fixed_field::Field<Kernel, kModulus>;
   static constexpr U128 modulus = kModulus;
-  static constexpr const char* kernel =
-      std::is_same_v<Kernel, fixed_field::PortableKernel> ? "Portable"
+  static constexpr const char* name = std::is_same_v<Kernel, portable> ? "Portable"
 #if VELMORA_HAVE_X86_64_KERNEL
-      : std::is_same_v<Kernel, fixed_field::X86_64Kernel> ? "X86_64"
+                                      : std::is_same_v<Kernel, wide_c> ? "WideC"
 #endif
-                                                          : "Wide";
+                                                                       : "Wide";
 };
 
 constexpr U128 kP = kDomainParameters.p;
 constexpr U128 kN = kDomainParameters.n;
 
 using Cases = ::testing::Types<
-#if VELMORA_HAVE_WIDE_KERNEL
-    Case<fixed_field::WideKernel, kP>, Case<fixed_field::WideKernel, kN>,
+#if defined(__SIZEOF_INT128__)
+    Case<wide, kP>, Case<wide, kN>,
 #endif
 #if VELMORA_HAVE_X86_64_KERNEL
-    Case<fixed_field::X86_64Kernel, kP>, Case<fixed_field::X86_64Kernel, kN>,
+    Case<wide_c, kP>, Case<wide_c, kN>,
 #endif
-    Case<fixed_field::PortableKernel, kP>, Case<fixed_field::PortableKernel, kN>>;
+    Case<portable, kP>, Case<portable, kN>>;
 
 class CaseNames {
  public:
   template <typename T>
   static std::string GetName(int) {
-    return std::string(T::kernel) + (T::modulus.limb[0] == kP.limb[0] ? "ModP" : "ModN");
+    return std::string(T::name) + (T::modulus.limb[0] == kP.limb[0] ? "ModP" : "ModN");
   }
 };
 

@@ -78,6 +78,9 @@ const Implementation kImplementations[] = {
 #if defined(__SIZEOF_INT128__)
     VELMORA_KERNEL_IMPLEMENTATION(wide),
 #endif
+#if VELMORA_HAVE_X86_64_KERNEL
+    VELMORA_KERNEL_IMPLEMENTATION(wide_c),  // the wide kernel's C, beside its assembly
+#endif
 };
 
 void PrintTo(const Implementation& implementation, std::ostream* os) {
@@ -89,7 +92,7 @@ TEST(ArithmeticKernels, BothKernelsAreBuilt) {
   GTEST_SKIP() << "this compiler has no unsigned __int128: the wide kernel is not built here, and "
                   "only the portable kernel (the library's) is tested";
 #endif
-  EXPECT_EQ(std::size(kImplementations), 3u);
+  EXPECT_EQ(std::size(kImplementations), VELMORA_HAVE_X86_64_KERNEL ? 4u : 3u);
 }
 
 // --- Plain 128-bit routines -------------------------------------------------
