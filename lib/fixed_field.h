@@ -77,34 +77,22 @@ struct Field {
 
   // x^-1 = x^(m-2), and 0 for 0. The exponent's upper 64 bits are all ones: a
   // chain of 63 squarings and 6 products gives x^(2^64 - 1); its lower 64 bits
-  // follow in sliding windows of up to 4 bits over x, x^3, ..., x^15. About 127
+  // follow in sliding windows of up to 4 bits over x, x^3, ..., x^15, read from
+  // a table the compiler makes, so the code is two loops whatever m is. About 127
   // squarings and 27 products for n, 17 for p; the exponent is public, so its
   // bits may choose branches and table entries.
-  static Element Invert(const Element& x) {
+  __attribute__((noinline)) static Element Invert(const Element& x) {
     Element odd[8];  // x^(2i + 1), as far as the windows below need them
     odd[0] = x;
     const Element x2 = Square(x);
     for (int i = 1; i < kOddPowers; ++i) odd[i] = Multiply(odd[i - 1], x2);
-    Element r = Multiply(x2, x);          // x^(2^2 - 1)
-    r = Multiply(SquareTimes(r, 2), r);   // 2^4 - 1
-    r = Multiply(SquareTimes(r, 4), r);   // 2^8 - 1
-    r = Multiply(SquareTimes(r, 8), r);   // 2^16 - 1
-    r = Multiply(SquareTimes(r, 16), r);  // 2^32 - 1
-    r = Multiply(SquareTimes(r, 32), r);  // 2^64 - 1
-    int i = 63;
-    while (i >= 0) {
-      if (((kLow >> i) & 1) == 0) {
-        r = Square(r);
-        --i;
-        continue;
-      }
-      const int last = WindowEnd(i);
-      const int width = i - last + 1;
-      r = SquareTimes(r, width);
-      r = Multiply(r, odd[((kLow >> last) & ((Word{1} << width) - 1)) >> 1]);
-      i = last - 1;
+    Element r = Multiply(x2, x);                                          // x^(2^2 - 1)
+    for (int k = 2; k <= 32; k *= 2) r = Multiply(SquareTimes(r, k), r);  // x^(2^2k - 1)
+    for (int w = 0; w < kWindows.count; ++w) {
+      const Window& window = kWindows.window[w];
+      r = Multiply(SquareTimes(r, window.squarings), odd[window.power]);
     }
-    return r;
+    return SquareTimes(r, kWindows.trailingZeros);
   }
 
  private:
@@ -118,22 +106,44 @@ struct Field {
     return last;
   }
 
-  // How many of x, x^3, ..., x^15 the windows of kLow use.
-  static constexpr int OddPowersNeeded() {
-    int needed = 1;
+  // The windows of kLow, most significant first: square `squarings` times (the
+  // window's width and the zero bits before it), then multiply by
+  // x^(2 power + 1). The zero bits after the last window are squarings too.
+  struct Window {
+    std::uint8_t squarings, power;
+  };
+  template <int kCount>
+  struct Windows {
+    Window window[kCount];
+    int count, trailingZeros, powers;  // powers: how many of x, x^3, ..., x^15 they use
+  };
+  template <int kCount>
+  static constexpr Windows<kCount> FindWindows() {
+    Windows<kCount> windows{};
+    int zeros = 0;
     for (int i = 63; i >= 0;) {
       if (((kLow >> i) & 1) == 0) {
+        ++zeros;
         --i;
         continue;
       }
       const int last = WindowEnd(i);
-      const int index = static_cast<int>(((kLow >> last) & ((Word{1} << (i - last + 1)) - 1)) >> 1);
-      needed = index + 1 > needed ? index + 1 : needed;
+      const int power = static_cast<int>(((kLow >> last) & ((Word{1} << (i - last + 1)) - 1)) >> 1);
+      if (windows.count < kCount) {
+        windows.window[windows.count] = {static_cast<std::uint8_t>(zeros + i - last + 1),
+                                         static_cast<std::uint8_t>(power)};
+      }
+      ++windows.count;
+      windows.powers = power + 1 > windows.powers ? power + 1 : windows.powers;
+      zeros = 0;
       i = last - 1;
     }
-    return needed;
+    windows.trailingZeros = zeros;
+    return windows;
   }
-  static constexpr int kOddPowers = OddPowersNeeded();
+  static constexpr int kWindowCount = FindWindows<1>().count;
+  static constexpr Windows<kWindowCount> kWindows = FindWindows<kWindowCount>();
+  static constexpr int kOddPowers = kWindows.powers;
 };
 
 }  // namespace fixed_field

@@ -11,6 +11,7 @@ Symbols come from FILE.debug where the release files were stripped.
   constructors, its entry point is DllMain and DllMain only returns TRUE; it
   imports from KERNEL32, USER32 and bcrypt alone, none of the calls a runtime
   makes (heap, TLS, events, exception handlers, library loading);
+- the i686 velmora.dll, stripped, is at most 64 KiB (65,536 bytes);
 - velmora.dll exports exactly ECDSA_Keygen, ECDSA_Sign and ECDSA_Verify at
   ordinals 1, 2 and 3 (ordinal base 1);
 - on i686 each export removes its own arguments: every return of ECDSA_Keygen
@@ -43,6 +44,8 @@ RUNTIME_CALLS = {
     "LoadLibraryW", "GetProcAddress", "InitializeCriticalSection", "_initterm", "atexit",
 }
 IMAGE_SUBSYSTEM_GUI, IMAGE_SUBSYSTEM_CUI = 2, 3
+# The i686 DLL, stripped, fits in 64 KiB.
+DLL_SIZE_LIMIT_I686 = 64 * 1024
 EXPORTS = [(1, "ECDSA_Keygen", 8), (2, "ECDSA_Sign", 16), (3, "ECDSA_Verify", 16)]
 
 failures = []
@@ -197,6 +200,12 @@ def main():
     base, exports, image_base = export_table(tool, dll)
 
     check(pe["tls"] == (0, 0), "velmora.dll has no TLS directory: %#x, %d bytes" % pe["tls"])
+    if processor == "i686":
+        size = os.path.getsize(dll)
+        check(
+            size <= DLL_SIZE_LIMIT_I686,
+            "velmora.dll is at most %d bytes: %d" % (DLL_SIZE_LIMIT_I686, size),
+        )
     entry_name = "_DllMain@12" if processor == "i686" else "DllMain"
     entry = image_base + pe["entry"]
     check(table.get(entry_name) == entry, "velmora.dll's entry point is %s" % entry_name)
