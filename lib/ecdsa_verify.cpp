@@ -53,16 +53,12 @@ __attribute__((noinline)) std::int32_t Verify(const char* publicKeyText, const v
   SelectOrderModulus();
   Sha1Digest(digestSlot.digest, messageLength, message);
   DigestToScalar(digestSlot.digest, w.e);
-  InvertConstantTime<OrderField>(w.s);  // w = s^-1: the chain beats ModInverse's Euclid
-  ModMul(w.e, w.s, w.u1);
-  ModMul(w.r, w.s, w.u2);
 
   // x(R) < p < n, so x(R) mod n = r is x(R) = r.
   static_assert(kDomainParameters.p.limb[3] == kDomainParameters.n.limb[3] &&
                 kDomainParameters.p.limb[2] == kDomainParameters.n.limb[2] &&
                 kDomainParameters.p.limb[1] < kDomainParameters.n.limb[1]);
-  SelectFieldModulus();
-  return JointMultiplyHasX(w.u1, w.u2, Q, w.r) ? 1 : 0;
+  return SignatureSumHasX(w.e, w.r, w.s, Q) ? 1 : 0;
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace velmora {
 struct ExportSlots {
   U128 e;   // message digest mod n
   U128 k;   // nonce, then its inverse
-  U128 u1;  // e*w; during the public-key check x^3 + a*x + b
-  U128 u2;  // r*w; during the public-key check a*x, then y^2
+  U128 u1;  // during the public-key check x^3 + a*x + b
+  U128 u2;  // during the public-key check a*x, then y^2
   U128 r;
   U128 s;                         // in verification w = s^-1 after inversion
   U128 d;                         // private key

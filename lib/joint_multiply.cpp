@@ -110,29 +110,114 @@ __attribute__((noinline)) bool DoubleBesideMixedAdd(J& A, J& B, const F::Element
 }
 #endif
 
+// Q, reduced, then 3Q .. 15Q by adding 2Q, into curveScratch.oddMultiples: all
+// distinct and finite, n being a large prime. Kept in the scratch rather than
+// in a frame, which would lie above every call of the multiplication.
+J ReducedQ(const CurvePoint& Q) {
+  return {F::ReduceOnce(F::Load(Q.x)), F::ReduceOnce(F::Load(Q.y)), F::FromWord(1)};
+}
+
+void StoreOddMultiple(int i, const J& multiple) {
+  JacobianPoint& odd = curveScratch.oddMultiples[i];
+  F::Store(multiple.X, odd.X);
+  F::Store(multiple.Y, odd.Y);
+  F::Store(multiple.Z, odd.Z);
+}
+
+void OddMultiples(const CurvePoint& Q) {
+  J multiple = ReducedQ(Q);
+  const J twice = point_formulas::Double(multiple);
+  StoreOddMultiple(0, multiple);
+  for (int i = 1; i < 8; ++i) {
+    multiple = point_formulas::Add(multiple, twice, false);
+    StoreOddMultiple(i, multiple);
+  }
+}
+
+#if VELMORA_SIDE_BY_SIDE
+using OrderInverse = SteppedInverse<OrderField>;
+
+// OddMultiples, with a step of `inverse` after each product of the doubling
+// and the additions (Double's and Add's formulas, written out for finite
+// A != +-B), so that the inversion's chain runs beside theirs.
+__attribute__((noinline)) void OddMultiplesBeside(const CurvePoint& Q, OrderInverse& inverse) {
+  using E = F::Element;
+  J multiple = ReducedQ(Q);
+  StoreOddMultiple(0, multiple);
+  const E delta = F::Square(multiple.Z);
+  inverse.Step();
+  const E twiceY = F::Add(multiple.Y, multiple.Y);
+  const E gamma4 = F::Square(twiceY);
+  inverse.Step();
+  const E beta4 = F::Multiply(multiple.X, gamma4);
+  inverse.Step();
+  const E m = F::Multiply(F::Subtract(multiple.X, delta), F::Add(multiple.X, delta));
+  inverse.Step();
+  const E alpha = F::Add(F::Add(m, m), m);
+  const E alpha2 = F::Square(alpha);
+  inverse.Step();
+  const E gamma8 = F::Half(F::Square(gamma4));
+  inverse.Step();
+  const E twiceZ = F::Multiply(twiceY, multiple.Z);
+  inverse.Step();
+  const E twiceX = F::Subtract(alpha2, F::Add(beta4, beta4));
+  const E twiceYOut = F::Subtract(F::Multiply(alpha, F::Subtract(beta4, twiceX)), gamma8);
+  inverse.Step();
+  // B = 2Q throughout: its Z powers once.
+  const E z2z2 = F::Square(twiceZ);
+  inverse.Step();
+  const E z2z2z2 = F::Multiply(twiceZ, z2z2);
+  inverse.Step();
+  for (int i = 1; i < 8; ++i) {
+    const J& A = multiple;
+    const E z1z1 = F::Square(A.Z);
+    inverse.Step();
+    const E u1 = F::Multiply(A.X, z2z2);
+    inverse.Step();
+    const E u2 = F::Multiply(twiceX, z1z1);
+    inverse.Step();
+    const E s1 = F::Multiply(A.Y, z2z2z2);
+    inverse.Step();
+    const E z1Cubed = F::Multiply(A.Z, z1z1);
+    inverse.Step();
+    const E s2 = F::Multiply(twiceYOut, z1Cubed);
+    inverse.Step();
+    const E h = F::Subtract(u2, u1);
+    const E r = F::Add(F::Subtract(s2, s1), F::Subtract(s2, s1));
+    const E hi = F::Square(F::Add(h, h));
+    inverse.Step();
+    const E j = F::Multiply(h, hi);
+    inverse.Step();
+    const E v = F::Multiply(u1, hi);
+    inverse.Step();
+    const E X3 = F::Subtract(F::Subtract(F::Square(r), j), F::Add(v, v));
+    inverse.Step();
+    const E s1j = F::Multiply(s1, j);
+    inverse.Step();
+    const E Y3 = F::Subtract(F::Multiply(r, F::Subtract(v, X3)), F::Add(s1j, s1j));
+    inverse.Step();
+    const E zz = F::Square(F::Add(A.Z, twiceZ));
+    inverse.Step();
+    const E Z3 = F::Multiply(F::Subtract(F::Subtract(zz, z1z1), z2z2), h);
+    inverse.Step();
+    multiple = {X3, Y3, Z3};
+    StoreOddMultiple(i, multiple);
+  }
+}
+#endif
+
 // u1 * G + u2 * Q in Jacobian form (Z = 0 at infinity): u2 * Q by doublings
 // and additions of odd multiples, u1 * G by mixed additions of the table's
 // entries. On 64-bit targets the latter go into a sum of their own, one window
 // every fifth doubling, computed beside that doubling (about 1.5 us less per
 // verification on a 2.6 GHz Xeon); 32-bit ones, where code size counts, add
 // them after the last doubling.
-J JointSum(const U128& u1, const U128& u2, const CurvePoint& Q) {
+J JointSum(const U128& u1, const U128& u2) {
   using point_formulas::Add;
   using point_formulas::Double;
   CurveScratch& s = curveScratch;
 
-  // Q, reduced, then 3Q .. 15Q by adding 2Q: all distinct and finite, n being a
-  // large prime. Kept in the scratch rather than the frame, which lies above
-  // every call below.
-  JacobianPoint* const odd = s.oddMultiples;  // odd[i] = (2i + 1) Q
-  J multiple{F::ReduceOnce(F::Load(Q.x)), F::ReduceOnce(F::Load(Q.y)), F::FromWord(1)};
-  const J twice = Double(multiple);
-  for (int i = 0; i < 8; ++i) {
-    if (i > 0) multiple = Add(multiple, twice, false);
-    F::Store(multiple.X, odd[i].X);
-    F::Store(multiple.Y, odd[i].Y);
-    F::Store(multiple.Z, odd[i].Z);
-  }
+  const JacobianPoint* const odd = s.oddMultiples;  // (2i + 1) Q, from OddMultiples
 
   std::int8_t baseDigits[kBasePointWindows];
   BaseDigits(u1, baseDigits);
@@ -188,7 +273,8 @@ J JointSum(const U128& u1, const U128& u2, const CurvePoint& Q) {
 
 void JointMultiply(const U128& u1, const U128& u2, const CurvePoint& Q, CurvePoint& out) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
-  const J sum = JointSum(u1, u2, Q);
+  OddMultiples(Q);
+  const J sum = JointSum(u1, u2);
   if (F::IsZero(sum.Z)) {
     out.flag = 0;
     return;
@@ -200,13 +286,39 @@ void JointMultiply(const U128& u1, const U128& u2, const CurvePoint& Q, CurvePoi
   out.flag = 1;
 }
 
-bool JointMultiplyHasX(const U128& u1, const U128& u2, const CurvePoint& Q, const U128& x) {
-  VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
-  const J sum = JointSum(u1, u2, Q);
+namespace {
+
+bool HasX(const J& sum, const U128& x) {
   if (F::IsZero(sum.Z) || U128Compare(x, kDomainParameters.p) >= 0) return false;
   // X / Z^2 = x without the inversion.
   const F::Element z2 = F::Square(sum.Z);
   return F::IsZero(F::Subtract(F::Multiply(F::Load(x), z2), sum.X));
+}
+
+}  // namespace
+
+bool JointMultiplyHasX(const U128& u1, const U128& u2, const CurvePoint& Q, const U128& x) {
+  VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
+  OddMultiples(Q);
+  return HasX(JointSum(u1, u2), x);
+}
+
+bool SignatureSumHasX(const U128& e, const U128& r, U128& s, const CurvePoint& Q) {
+  using N = OrderField;
+#if VELMORA_SIDE_BY_SIDE
+  OrderInverse inverse(N::Load(s));
+  OddMultiplesBeside(Q, inverse);
+  const N::Element w = inverse.Result();
+#else
+  OddMultiples(Q);
+  InvertConstantTime<N>(s);
+  const N::Element w = N::Load(s);
+#endif
+  N::Store(w, s);
+  U128 u1, u2;
+  N::Store(N::Multiply(N::Load(e), w), u1);
+  N::Store(N::Multiply(N::Load(r), w), u2);
+  return HasX(JointSum(u1, u2), r);
 }
 
 }  // namespace velmora

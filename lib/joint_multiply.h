@@ -21,4 +21,11 @@ void JointMultiply(const U128& u1, const U128& u2, const CurvePoint& Q, CurvePoi
 // value (x >= p never matches). Same requirements as JointMultiply.
 bool JointMultiplyHasX(const U128& u1, const U128& u2, const CurvePoint& Q, const U128& x);
 
+// Verification's sum and comparison: whether u1 * G + u2 * Q has
+// x-coordinate r (as JointMultiplyHasX), for u1 = e / s and u2 = r / s mod n;
+// e, r and s below n, s nonzero. Leaves s^-1 mod n in s. On 64-bit targets the
+// inversion of s runs beside the computation of Q's odd multiples (about
+// 0.9 us less). Needs no active modulus.
+bool SignatureSumHasX(const U128& e, const U128& r, U128& s, const CurvePoint& Q);
+
 }  // namespace velmora
