@@ -21,6 +21,8 @@ static_assert(offsetof(C, calleeSavedOut) == 160 && offsetof(C, readUpperHalves)
 static_assert(offsetof(C, vectors) == 224);
 
 // Six pushes and the return address make 56 bytes; 8 more align the call.
+// r8-r11 and xmm0-xmm15 are loaded from `scratch` and `vectors` (the caller's
+// markers), rcx, rdx, rsi and rdi from the arguments.
 __asm__(R"(
   .text
   .p2align 4
@@ -40,6 +42,26 @@ velmora_call_capturing_registers:
   mov 64(%rax), %r13
   mov 72(%rax), %r14
   mov 80(%rax), %r15
+  mov 128(%rax), %r8
+  mov 136(%rax), %r9
+  mov 144(%rax), %r10
+  mov 152(%rax), %r11
+  movdqu 224(%rax), %xmm0
+  movdqu 256(%rax), %xmm1
+  movdqu 288(%rax), %xmm2
+  movdqu 320(%rax), %xmm3
+  movdqu 352(%rax), %xmm4
+  movdqu 384(%rax), %xmm5
+  movdqu 416(%rax), %xmm6
+  movdqu 448(%rax), %xmm7
+  movdqu 480(%rax), %xmm8
+  movdqu 512(%rax), %xmm9
+  movdqu 544(%rax), %xmm10
+  movdqu 576(%rax), %xmm11
+  movdqu 608(%rax), %xmm12
+  movdqu 640(%rax), %xmm13
+  movdqu 672(%rax), %xmm14
+  movdqu 704(%rax), %xmm15
   mov 8(%rax), %rdi
   mov 16(%rax), %rsi
   mov 24(%rax), %rdx
@@ -114,6 +136,8 @@ std::int32_t CallCapturingRegisters(const void* function, const std::uint64_t (&
   shared.function = reinterpret_cast<std::uint64_t>(function);
   std::memcpy(shared.arguments, arguments, sizeof shared.arguments);
   std::memcpy(shared.calleeSavedIn, capture.calleeSavedIn, sizeof shared.calleeSavedIn);
+  std::memcpy(shared.scratch, capture.scratch, sizeof shared.scratch);
+  std::memcpy(shared.vectors, capture.vectors, sizeof shared.vectors);
   shared.readUpperHalves = __builtin_cpu_supports("avx") ? 1 : 0;
   // The assembly clobbers every caller-saved register; a call to it through an
   // opaque function pointer tells the compiler as much.

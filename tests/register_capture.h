@@ -18,17 +18,19 @@
 namespace velmora::test {
 
 #if defined(__x86_64__)
-// The order of the fields is the assembly's: do not reorder.
+// The order of the fields is the assembly's: do not reorder. The caller fills
+// `scratch` and `vectors` with markers, which the assembly loads into r8-r11 and
+// xmm0-xmm15 before the call (rcx, rdx, rsi and rdi carry the arguments).
 struct RegisterCapture {
   std::uint64_t function;
   std::uint64_t arguments[4];       // rdi, rsi, rdx, rcx
   std::uint64_t calleeSavedIn[6];   // rbx, rbp, r12, r13, r14, r15 at the call
   std::uint64_t result;             // rax after the return
-  std::uint64_t scratch[8];         // rcx, rdx, rsi, rdi, r8, r9, r10, r11 after it
+  std::uint64_t scratch[8];         // rcx, rdx, rsi, rdi, r8, r9, r10, r11: markers, then after it
   std::uint64_t calleeSavedOut[6];  // rbx, rbp, r12, r13, r14, r15 after it
   std::uint64_t readUpperHalves;    // nonzero: record ymm's upper halves too (AVX)
   std::uint64_t padding;
-  std::uint8_t vectors[16][32];  // xmm0-15, and with AVX the upper halves of ymm0-15
+  std::uint8_t vectors[16][32];  // xmm0-15 (markers, then after it); with AVX ymm's upper halves
 };
 
 inline const char* const kResultName = "rax";

@@ -44,11 +44,9 @@ constexpr std::uint64_t kCalleeSaved[6] = {0x5b5b5b5b00000001, 0x5b5b5b5b0000000
                                            0x5b5b5b5b00000003, 0x5b5b5b5b00000004,
                                            0x5b5b5b5b00000005, 0x5b5b5b5b00000006};
 
-#if defined(__i386__)
-// What i686 puts in ecx, edx and xmm0-xmm7 before each call: the exports must
-// return with these registers zero, so the marker may not survive either.
+// What the caller puts in the registers it does not expect preserved before each
+// call: the exports must return with them zero, so the marker may not survive either.
 constexpr std::uint8_t kScratchMarker = 0xa5;
-#endif
 
 // Calls `function` and keeps its registers as they were when it returned. The
 // callee-saved ones must hold the caller's values again.
@@ -63,10 +61,8 @@ std::int32_t CallAndKeepRegisters(const void* function, const std::uint64_t (&ar
     // Folded, so that each 32-bit value keeps its marker bits too.
     capture.calleeSavedIn[i] = static_cast<Register>(kCalleeSaved[i] ^ (kCalleeSaved[i] >> 32));
   }
-#if defined(__i386__)
   std::memset(capture.scratch, kScratchMarker, sizeof capture.scratch);
-  std::memset(capture.vectors, kScratchMarker, sizeof capture.vectors);
-#endif
+  for (auto& vector : capture.vectors) std::memset(vector, kScratchMarker, 16);  // the xmm part
   const std::int32_t result = CallCapturingRegisters(function, arguments, capture);
   for (std::size_t i = 0; i < kSaved; ++i) {
     EXPECT_EQ(capture.calleeSavedOut[i], capture.calleeSavedIn[i])
@@ -111,8 +107,8 @@ std::string RegisterAt(std::size_t offset) {
   return (offset % kVectorBytes < 16 ? "xmm" : "upper half of ymm") + std::to_string(vector);
 }
 
-#if defined(__i386__)
-// The registers i686's exports promise to leave zero, each one that is not.
+// The registers the exports promise to leave zero (all but the result), each one
+// that is not.
 std::vector<std::string> NotCleared(const Region& registers) {
   std::vector<std::string> left;
   const auto check = [&](std::size_t at, std::size_t size) {
@@ -126,14 +122,15 @@ std::vector<std::string> NotCleared(const Region& registers) {
       left.push_back(RegisterAt(at) + " is not zero" + (marker ? " (the caller's marker)" : ""));
     }
   };
-  for (std::size_t at = kResultBytes; at < kResultBytes + kScratchBytes; at += 4) check(at, 4);
-  for (std::size_t at = kResultBytes + kScratchBytes; at < registers.bytes.size();
-       at += kVectorBytes) {
-    check(at, kVectorBytes);
+  constexpr std::size_t kScratchSize = sizeof RegisterCapture::scratch[0];
+  for (std::size_t at = kResultBytes; at < kResultBytes + kScratchBytes; at += kScratchSize) {
+    check(at, kScratchSize);
+  }
+  for (std::size_t at = kResultBytes + kScratchBytes; at < registers.bytes.size(); at += 16) {
+    check(at, 16);
   }
   return left;
 }
-#endif
 #else
 std::string RegisterAt(std::size_t) {
   return "registers";
@@ -345,6 +342,7 @@ __attribute__((noinline)) std::int32_t LeaveInRegisters(const std::uint8_t* secr
   return 1;
 }
 constexpr const char* kPlantedScratch = "r10";
+constexpr const char* kUntouchedScratch = "r8";
 #else
 __attribute__((noinline)) std::int32_t LeaveInRegisters(const std::uint8_t* secret) {
   __asm__ volatile("movups (%0), %%xmm5\n\tmovl 8(%0), %%edx"
@@ -358,6 +356,7 @@ __attribute__((noinline)) std::int32_t LeaveInRegisters(const std::uint8_t* secr
   return 1;
 }
 constexpr const char* kPlantedScratch = "edx";
+constexpr const char* kUntouchedScratch = "ecx";
 #endif
 
 TEST(SecretResidue, SearchFindsALimbLeftInARegister) {
@@ -380,9 +379,8 @@ TEST(SecretResidue, SearchFindsALimbLeftInARegister) {
   };
   EXPECT_TRUE(found("xmm5"));
   EXPECT_TRUE(found(kPlantedScratch));
-#if defined(__i386__)
-  // And the check that the registers are zero names both, and the untouched
-  // ecx as still holding the caller's marker.
+  // And the check that the registers are zero names both, and an untouched
+  // one as still holding the caller's marker.
   const std::vector<std::string> left = NotCleared(registers);
   const auto named = [&left](const std::string& what) {
     for (const std::string& l : left) {
@@ -391,9 +389,8 @@ TEST(SecretResidue, SearchFindsALimbLeftInARegister) {
     return false;
   };
   EXPECT_TRUE(named("xmm5 is not zero"));
-  EXPECT_TRUE(named("edx is not zero"));
-  EXPECT_TRUE(named("ecx is not zero (the caller's marker)"));
-#endif
+  EXPECT_TRUE(named(std::string(kPlantedScratch) + " is not zero"));
+  EXPECT_TRUE(named(std::string(kUntouchedScratch) + " is not zero (the caller's marker)"));
 }
 
 // Verification holds no secret, but it leaves through the same epilogue: the
@@ -408,10 +405,8 @@ TEST(SecretResidue, VerifyPreservesTheCallersRegisters) {
                 reinterpret_cast<const void*>(&ECDSA_Verify),
                 {Argument(&publicKey[0]), Argument("m"), 1, Argument(&signature[0])}, registers),
             1);
-#if defined(__i386__)
   for (const std::string& left : NotCleared(registers))
     ADD_FAILURE() << "after ECDSA_Verify: " << left;
-#endif
 }
 #else
 TEST(SecretResidue, RegistersAreSearched) {
@@ -434,11 +429,9 @@ TEST(SecretResidue, KeygenAndSignLeaveNoLimbOfTheKeyOrNonce) {
         },
         &keygen, stack);
     ASSERT_EQ(keygen.result, 1);
-#if defined(__i386__)
     for (const std::string& left : NotCleared(keygen.registers)) {
       ADD_FAILURE() << "after ECDSA_Keygen: " << left;
     }
-#endif
     std::vector<Region> regions = LibraryData();
     ASSERT_FALSE(regions.empty()) << "libvelmora.so's data not found";
     regions.push_back(std::move(keygen.registers));
@@ -464,11 +457,9 @@ TEST(SecretResidue, KeygenAndSignLeaveNoLimbOfTheKeyOrNonce) {
           },
           &sign, signStack);
       ASSERT_EQ(sign.result, 1);
-#if defined(__i386__)
       for (const std::string& left : NotCleared(sign.registers)) {
         ADD_FAILURE() << "after ECDSA_Sign of " << message.size() << " bytes: " << left;
       }
-#endif
       std::vector<Region> signRegions = LibraryData();
       signRegions.push_back(std::move(sign.registers));
       signRegions.push_back(std::move(signStack));
