@@ -22,13 +22,19 @@ void Rc4SetKey(const std::uint8_t* key, std::uint32_t keyLength) {
 
 void Rc4Crypt(std::uint8_t* buffer, std::uint32_t length) {
   std::uint8_t* s = rc4State.s;
-  std::uint8_t i = 0;
-  std::uint8_t j = 0;
+  // Indices and swapped values in full registers, masked to a byte: with
+  // byte-wide locals the compiler adds zero-extensions to every step's chain
+  // of dependent loads (about 12% slower).
+  unsigned i = 0;
+  unsigned j = 0;
   for (std::uint32_t n = 0; n < length; ++n) {
-    i = static_cast<std::uint8_t>(i + 1);
-    j = static_cast<std::uint8_t>(j + s[i]);
-    std::swap(s[i], s[j]);
-    buffer[n] ^= s[static_cast<std::uint8_t>(s[i] + s[j])];
+    i = (i + 1) & 0xff;
+    const unsigned si = s[i];
+    j = (j + si) & 0xff;
+    const unsigned sj = s[j];
+    s[i] = static_cast<std::uint8_t>(sj);
+    s[j] = static_cast<std::uint8_t>(si);
+    buffer[n] ^= s[(si + sj) & 0xff];
   }
 }
 
