@@ -13,6 +13,7 @@
 // what they leave there.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "lib/domain_parameters.h"
@@ -28,6 +29,33 @@ using Word = std::uint64_t;
 // All ones for bit 1, zero for bit 0, hidden from the optimiser.
 inline Word MaskOf(Word bit) {
   return kernel::MaskOf(bit);
+}
+
+// The lower 64 bits of an inversion's exponent m - 2, cut into the sliding
+// windows every inversion chain here walks: up to 4 bits, each ending in a one
+// bit. windowAt[i] is 1 + j where a window ending at bit i multiplies in
+// x^(2j + 1), else 0; oddPowers: how many of x, x^3, ..., x^15 they use.
+struct InversionWindows {
+  std::array<int, 64> windowAt{};
+  int oddPowers = 1;
+};
+
+constexpr InversionWindows InversionWindowsOf(Word low) {
+  InversionWindows result;
+  int i = 63;
+  while (i >= 0) {
+    if (((low >> i) & 1) == 0) {
+      --i;
+      continue;
+    }
+    int last = i >= 3 ? i - 3 : 0;
+    while (((low >> last) & 1) == 0) ++last;
+    const int index = static_cast<int>(((low >> last) & ((Word{1} << (i - last + 1)) - 1)) >> 1);
+    result.windowAt[last] = index + 1;
+    if (index + 1 > result.oddPowers) result.oddPowers = index + 1;
+    i = last - 1;
+  }
+  return result;
 }
 
 // K: a kernel of lib/kernel.h (portable, wide, wide_c). m must be odd with its
@@ -96,54 +124,41 @@ struct Field {
   }
 
  private:
-  static constexpr Word kLow = kModulusLow - 2;  // the exponent's lower 64 bits
+  static constexpr InversionWindows kLowWindows = InversionWindowsOf(kModulusLow - 2);
 
-  // The last bit of the window that starts at the one bit i: at most 4 bits,
-  // ending in a one bit.
-  static constexpr int WindowEnd(int i) {
-    int last = i >= 3 ? i - 3 : 0;
-    while (((kLow >> last) & 1) == 0) ++last;
-    return last;
-  }
-
-  // The windows of kLow, most significant first: square `squarings` times (the
-  // window's width and the zero bits before it), then multiply by
-  // x^(2 power + 1). The zero bits after the last window are squarings too.
+  // The windows as Invert walks them, most significant first: square
+  // `squarings` times (the window's bits and the zero bits before it), then
+  // multiply by x^(2 power + 1). The zero bits after the last window are
+  // squarings too.
   struct Window {
     std::uint8_t squarings, power;
   };
   template <int kCount>
   struct Windows {
     Window window[kCount];
-    int count, trailingZeros, powers;  // powers: how many of x, x^3, ..., x^15 they use
+    int count, trailingZeros;
   };
   template <int kCount>
   static constexpr Windows<kCount> FindWindows() {
     Windows<kCount> windows{};
-    int zeros = 0;
-    for (int i = 63; i >= 0;) {
-      if (((kLow >> i) & 1) == 0) {
-        ++zeros;
-        --i;
-        continue;
-      }
-      const int last = WindowEnd(i);
-      const int power = static_cast<int>(((kLow >> last) & ((Word{1} << (i - last + 1)) - 1)) >> 1);
+    int squarings = 0;
+    for (int i = 63; i >= 0; --i) {
+      ++squarings;
+      const int power = kLowWindows.windowAt[i] - 1;
+      if (power < 0) continue;
       if (windows.count < kCount) {
-        windows.window[windows.count] = {static_cast<std::uint8_t>(zeros + i - last + 1),
+        windows.window[windows.count] = {static_cast<std::uint8_t>(squarings),
                                          static_cast<std::uint8_t>(power)};
       }
       ++windows.count;
-      windows.powers = power + 1 > windows.powers ? power + 1 : windows.powers;
-      zeros = 0;
-      i = last - 1;
+      squarings = 0;
     }
-    windows.trailingZeros = zeros;
+    windows.trailingZeros = squarings;
     return windows;
   }
   static constexpr int kWindowCount = FindWindows<1>().count;
   static constexpr Windows<kWindowCount> kWindows = FindWindows<kWindowCount>();
-  static constexpr int kOddPowers = kWindows.powers;
+  static constexpr int kOddPowers = kLowWindows.oddPowers;
 };
 
 }  // namespace fixed_field

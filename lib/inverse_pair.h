@@ -21,48 +21,16 @@
 #endif
 
 namespace velmora {
-namespace inverse_pair {
-
-using fixed_field::Word;
-
-// The exponent m - 2 has its upper 64 bits all ones (see Field::Invert) and the
-// lower 64 bits `low`, taken in sliding windows of up to 4 bits that end in a
-// one bit. windowAt[i] is 1 + the index of the odd power (x^(2j + 1) has index
-// j) that a window ending at bit i multiplies in, or 0 where none ends.
-struct Windows {
-  std::array<int, 64> windowAt{};
-  int oddPowers = 1;
-};
-
-constexpr Windows WindowsOf(Word low) {
-  Windows result;
-  int i = 63;
-  while (i >= 0) {
-    if (((low >> i) & 1) == 0) {
-      --i;
-      continue;
-    }
-    int last = i >= 3 ? i - 3 : 0;
-    while (((low >> last) & 1) == 0) ++last;
-    const int index = static_cast<int>(((low >> last) & ((Word{1} << (i - last + 1)) - 1)) >> 1);
-    result.windowAt[last] = index + 1;
-    if (index + 1 > result.oddPowers) result.oddPowers = index + 1;
-    i = last - 1;
-  }
-  return result;
-}
-
-}  // namespace inverse_pair
 
 // x := x^-1 modulo A's modulus and y := y^-1 modulo B's (0 gives 0), as
 // A::Invert and B::Invert compute them, in constant time: the exponents are
 // public constants, so their bits choose the steps, never the values.
 template <typename A, typename B>
 void InvertPair(typename A::Element& x, typename B::Element& y) {
-  using inverse_pair::Windows;
-  using inverse_pair::WindowsOf;
-  static constexpr Windows kA = WindowsOf(A::kModulusLow - 2);
-  static constexpr Windows kB = WindowsOf(B::kModulusLow - 2);
+  static constexpr fixed_field::InversionWindows kA =
+      fixed_field::InversionWindowsOf(A::kModulusLow - 2);
+  static constexpr fixed_field::InversionWindows kB =
+      fixed_field::InversionWindowsOf(B::kModulusLow - 2);
   typename A::Element oddA[8];
   typename B::Element oddB[8];
   oddA[0] = x;
@@ -144,7 +112,8 @@ class SteppedInverse {
     int kind = kSquare;
     bool save = false;
   };
-  static constexpr inverse_pair::Windows kWindows = inverse_pair::WindowsOf(F::kModulusLow - 2);
+  static constexpr fixed_field::InversionWindows kWindows =
+      fixed_field::InversionWindowsOf(F::kModulusLow - 2);
 
   // The steps of InvertPair's chain: x^(2^64 - 1) by doubling the run of ones,
   // then a squaring per bit of the lower 64 and a product where a window ends.
