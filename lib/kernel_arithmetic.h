@@ -21,9 +21,9 @@
 
 // Where the compiler has no 64x64->128-bit multiply (32-bit targets), one
 // modular product costs hundreds of instructions: the multiply and the square
-// stay out of line there, one copy each for every modulus (the complement a
-// parameter, not a constant folded into clones), which keeps the DLL small for
-// the price of a call. Elsewhere they inline into their callers.
+// stay out of line there, one copy of each serving every modulus (the
+// complement a parameter, not a constant folded into clones), which keeps the
+// DLL small for the price of a call. Elsewhere they inline into their callers.
 #if !defined(__SIZEOF_INT128__) && defined(__clang__)
 #define VELMORA_KERNEL_PRODUCT __attribute__((noinline))
 #elif !defined(__SIZEOF_INT128__)
