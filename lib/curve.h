@@ -23,8 +23,6 @@ struct CurveScratch {
   JacobianPoint multiple;     // ScalarMultiply: running multiple Q
   JacobianPoint accumulator;  // ScalarMultiply: sum R
   U128 complete[5];           // ProjectiveAddAffine: t0..t4 of its formulas
-  ProjectivePoint sum;        // FixedBaseMultiply: running sum
-  ProjectivePoint candidate;  // FixedBaseMultiply: sum plus this window's entry
   U128 entryX;                // FixedBaseMultiply: the entry chosen, its y
   U128 entryY;                //   negated for a negative digit
   U128 negatedY;

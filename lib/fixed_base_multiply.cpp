@@ -6,6 +6,7 @@
 #include "lib/domain_parameters.h"
 #include "lib/fixed_field.h"
 #include "lib/inverse_pair.h"
+#include "lib/kernel_choice.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/point_formulas.h"
 #include "lib/projective_point.h"
@@ -16,9 +17,8 @@ namespace velmora {
 
 namespace {
 
-using F = PrimeField;
-
 // k * G in projective form (Z = 0 at infinity), on values in registers.
+template <typename F>
 point_formulas::Projective<F> ProjectiveMultiple(const U128& k) {
   using fixed_field::MaskOf;
   CurveScratch& s = curveScratch;
@@ -37,8 +37,8 @@ point_formulas::Projective<F> ProjectiveMultiple(const U128& k) {
     const std::uint32_t negative = 0u - carry;  // value - 32 < 0 exactly then
     const std::uint32_t magnitude = value ^ ((value ^ (32 - value)) & negative);
     BasePointTableSelect(w, magnitude, s.entryX, s.entryY);
-    const F::Element x = F::Load(s.entryX);
-    F::Element y = F::Load(s.entryY);
+    const typename F::Element x = F::Load(s.entryX);
+    typename F::Element y = F::Load(s.entryY);
     y = F::Select(MaskOf(carry), F::Negate(y), y);
     const point_formulas::Projective<F> candidate = point_formulas::CompleteAddAffine<F>(sum, x, y);
     // A zero digit adds nothing: its candidate is computed from a zero entry and dropped.
@@ -55,25 +55,30 @@ point_formulas::Projective<F> ProjectiveMultiple(const U128& k) {
 
 void FixedBaseMultiply(const U128& k, CurvePoint& out) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
-  CurveScratch& s = curveScratch;
-  const point_formulas::Projective<F> sum = ProjectiveMultiple(k);
-  F::Store(sum.X, s.sum.X);
-  F::Store(sum.Y, s.sum.Y);
-  F::Store(sum.Z, s.sum.Z);
-  ProjectiveToAffine(s.sum, out);
-  SecureWipe(s.sum);
+  WithChosenKernel([&]<typename K>(K) {
+    using F = PrimeFieldOver<K>;
+    const point_formulas::Projective<F> sum = ProjectiveMultiple<F>(k);
+    const typename F::Element zInverse = F::Invert(sum.Z);  // 0 at infinity
+    F::Store(F::Multiply(sum.X, zInverse), out.x);
+    F::Store(F::Multiply(sum.Y, zInverse), out.y);
+    out.flag = static_cast<std::uint32_t>(F::NonzeroBit(sum.Z));
+  });
 }
 
 void FixedBaseMultiplyX(U128& k, CurvePoint& R) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
 #if VELMORA_SIDE_BY_SIDE
-  const point_formulas::Projective<F> sum = ProjectiveMultiple(k);
-  F::Element zInverse = sum.Z;
-  OrderField::Element kInverse = OrderField::Load(k);
-  InvertPair<F, OrderField>(zInverse, kInverse);
-  F::Store(F::Multiply(sum.X, zInverse), R.x);
-  R.flag = static_cast<std::uint32_t>(F::NonzeroBit(sum.Z));
-  OrderField::Store(kInverse, k);
+  WithChosenKernel([&]<typename K>(K) {
+    using F = PrimeFieldOver<K>;
+    using N = OrderFieldOver<K>;
+    const point_formulas::Projective<F> sum = ProjectiveMultiple<F>(k);
+    typename F::Element zInverse = sum.Z;
+    typename N::Element kInverse = N::Load(k);
+    InvertPair<F, N>(zInverse, kInverse);
+    F::Store(F::Multiply(sum.X, zInverse), R.x);
+    R.flag = static_cast<std::uint32_t>(F::NonzeroBit(sum.Z));
+    N::Store(kInverse, k);
+  });
 #else
   FixedBaseMultiply(k, R);
   InvertConstantTime<OrderField>(k);

@@ -9,8 +9,8 @@ namespace velmora {
 // point at infinity, flag 0 and x = y = 0), in time and memory access independent
 // of k: 26 table selections (BasePointTableSelect), 26 complete additions
 // (the inline formulas of ProjectiveAddAffine, on values in registers), one
-// ProjectiveToAffine; no doubling, no branch on k. p must be the active
-// modulus. Uses and wipes curveScratch.sum, entryX and entryY.
+// inversion of Z (Field::Invert); no doubling, no branch on k. p must be the
+// active modulus. Uses and wipes curveScratch.entryX and entryY.
 void FixedBaseMultiply(const U128& k, CurvePoint& out);
 
 // For signing: R := k * G as FixedBaseMultiply computes it, but with y left

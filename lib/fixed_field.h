@@ -163,8 +163,14 @@ struct Field {
 
 }  // namespace fixed_field
 
-using PrimeField = fixed_field::Field<kernel, kDomainParameters.p>;
-using OrderField = fixed_field::Field<kernel, kDomainParameters.n>;
+// The fields of p and n over kernel K; PrimeField and OrderField run the
+// build's kernel.
+template <typename K>
+using PrimeFieldOver = fixed_field::Field<K, kDomainParameters.p>;
+template <typename K>
+using OrderFieldOver = fixed_field::Field<K, kDomainParameters.n>;
+using PrimeField = PrimeFieldOver<kernel>;
+using OrderField = OrderFieldOver<kernel>;
 
 // x := x^-1 modulo F's modulus for a reduced x (0 gives 0): ModInverseConstantTime's
 // result without an active modulus, in constant time. Never inlined: its

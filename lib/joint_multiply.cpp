@@ -6,6 +6,7 @@
 #include "lib/domain_parameters.h"
 #include "lib/fixed_field.h"
 #include "lib/inverse_pair.h"
+#include "lib/kernel_choice.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/point_formulas.h"
 #include "primitives/secure_wipe.h"
@@ -63,7 +64,7 @@ void BaseDigits(const U128& u1, std::int8_t* digits) {
   }
 }
 
-using F = PrimeField;
+template <typename F>
 using J = point_formulas::Jacobian<F>;
 
 #if VELMORA_SIDE_BY_SIDE
@@ -74,9 +75,11 @@ using J = point_formulas::Jacobian<F>;
 // once. Returns false, with A doubled but B untouched, when B is at infinity or
 // B = +-(x2, y2), which Add handles. Not inlined: its many values would
 // otherwise widen JointSum's frame, which lies above every call it makes.
-__attribute__((noinline)) bool DoubleBesideMixedAdd(J& A, J& B, const F::Element& x2,
-                                                    const F::Element& y2) {
-  using E = F::Element;
+template <typename F>
+__attribute__((noinline)) bool DoubleBesideMixedAdd(J<F>& A, J<F>& B,
+                                                    const typename F::Element& x2,
+                                                    const typename F::Element& y2) {
+  using E = typename F::Element;
   const E delta = F::Square(A.Z);
   const E z1z1 = F::Square(B.Z);
   const E twiceY = F::Add(A.Y, A.Y);
@@ -113,37 +116,39 @@ __attribute__((noinline)) bool DoubleBesideMixedAdd(J& A, J& B, const F::Element
 // Q, reduced, then 3Q .. 15Q by adding 2Q, into curveScratch.oddMultiples: all
 // distinct and finite, n being a large prime. Kept in the scratch rather than
 // in a frame, which would lie above every call of the multiplication.
-J ReducedQ(const CurvePoint& Q) {
+template <typename F>
+J<F> ReducedQ(const CurvePoint& Q) {
   return {F::ReduceOnce(F::Load(Q.x)), F::ReduceOnce(F::Load(Q.y)), F::FromWord(1)};
 }
 
-void StoreOddMultiple(int i, const J& multiple) {
+template <typename F>
+void StoreOddMultiple(int i, const J<F>& multiple) {
   JacobianPoint& odd = curveScratch.oddMultiples[i];
   F::Store(multiple.X, odd.X);
   F::Store(multiple.Y, odd.Y);
   F::Store(multiple.Z, odd.Z);
 }
 
+template <typename F>
 void OddMultiples(const CurvePoint& Q) {
-  J multiple = ReducedQ(Q);
-  const J twice = point_formulas::Double(multiple);
-  StoreOddMultiple(0, multiple);
+  J<F> multiple = ReducedQ<F>(Q);
+  const J<F> twice = point_formulas::Double(multiple);
+  StoreOddMultiple<F>(0, multiple);
   for (int i = 1; i < 8; ++i) {
     multiple = point_formulas::Add(multiple, twice, false);
-    StoreOddMultiple(i, multiple);
+    StoreOddMultiple<F>(i, multiple);
   }
 }
 
 #if VELMORA_SIDE_BY_SIDE
-using OrderInverse = SteppedInverse<OrderField>;
-
 // OddMultiples, with a step of `inverse` after each product of the doubling
 // and the additions (Double's and Add's formulas, written out for finite
 // A != +-B), so that the inversion's chain runs beside theirs.
-__attribute__((noinline)) void OddMultiplesBeside(const CurvePoint& Q, OrderInverse& inverse) {
-  using E = F::Element;
-  J multiple = ReducedQ(Q);
-  StoreOddMultiple(0, multiple);
+template <typename F, typename N>
+__attribute__((noinline)) void OddMultiplesBeside(const CurvePoint& Q, SteppedInverse<N>& inverse) {
+  using E = typename F::Element;
+  J<F> multiple = ReducedQ<F>(Q);
+  StoreOddMultiple<F>(0, multiple);
   const E delta = F::Square(multiple.Z);
   inverse.Step();
   const E twiceY = F::Add(multiple.Y, multiple.Y);
@@ -169,7 +174,7 @@ __attribute__((noinline)) void OddMultiplesBeside(const CurvePoint& Q, OrderInve
   const E z2z2z2 = F::Multiply(twiceZ, z2z2);
   inverse.Step();
   for (int i = 1; i < 8; ++i) {
-    const J& A = multiple;
+    const J<F>& A = multiple;
     const E z1z1 = F::Square(A.Z);
     inverse.Step();
     const E u1 = F::Multiply(A.X, z2z2);
@@ -201,7 +206,7 @@ __attribute__((noinline)) void OddMultiplesBeside(const CurvePoint& Q, OrderInve
     const E Z3 = F::Multiply(F::Subtract(F::Subtract(zz, z1z1), z2z2), h);
     inverse.Step();
     multiple = {X3, Y3, Z3};
-    StoreOddMultiple(i, multiple);
+    StoreOddMultiple<F>(i, multiple);
   }
 }
 #endif
@@ -212,7 +217,8 @@ __attribute__((noinline)) void OddMultiplesBeside(const CurvePoint& Q, OrderInve
 // every fifth doubling, computed beside that doubling (about 1.5 us less per
 // verification on a 2.6 GHz Xeon); 32-bit ones, where code size counts, add
 // them after the last doubling.
-J JointSum(const U128& u1, const U128& u2) {
+template <typename F>
+J<F> JointSum(const U128& u1, const U128& u2) {
   using point_formulas::Add;
   using point_formulas::Double;
   CurveScratch& s = curveScratch;
@@ -223,27 +229,27 @@ J JointSum(const U128& u1, const U128& u2) {
   BaseDigits(u1, baseDigits);
   U128Copy(u2, s.scalar);
   const int length = WidthFiveNaf(s.scalar, s.nafDigits);
-  J sum{F::FromWord(1), F::FromWord(1), F::Zero()};  // infinity
+  J<F> sum{F::FromWord(1), F::FromWord(1), F::Zero()};  // infinity
   // Adds odd[|d| / 2], negated for d < 0, to sum.
   const auto addOdd = [&](int d) {
     const JacobianPoint& entry = odd[(d > 0 ? d : -d) / 2];
-    J addend{F::Load(entry.X), F::Load(entry.Y), F::Load(entry.Z)};
+    J<F> addend{F::Load(entry.X), F::Load(entry.Y), F::Load(entry.Z)};
     if (d < 0) addend.Y = F::Negate(addend.Y);
     sum = Add(sum, addend, false);
   };
   // The entry of window w for digit d, negated for d < 0, with Z = 1.
   const auto baseEntry = [](int w, int d) {
     const BasePointEntry& entry = BasePointMultiple(w, d > 0 ? d : -d);
-    const F::Element y = F::Load(entry.y);
-    return J{F::Load(entry.x), d < 0 ? F::Negate(y) : y, F::FromWord(1)};
+    const typename F::Element y = F::Load(entry.y);
+    return J<F>{F::Load(entry.x), d < 0 ? F::Negate(y) : y, F::FromWord(1)};
   };
 #if VELMORA_SIDE_BY_SIDE
   const int windowsEnd = kBasePointWindows * kBasePointWindowBits;
-  J baseSum{F::FromWord(1), F::FromWord(1), F::Zero()};
+  J<F> baseSum{F::FromWord(1), F::FromWord(1), F::Zero()};
   for (int i = (length > windowsEnd ? length : windowsEnd) - 1; i >= 0; --i) {
     const int baseDigit = i % kBasePointWindowBits == 0 ? baseDigits[i / kBasePointWindowBits] : 0;
     if (baseDigit != 0) {
-      const J entry = baseEntry(i / kBasePointWindowBits, baseDigit);
+      const J<F> entry = baseEntry(i / kBasePointWindowBits, baseDigit);
       // sum is doubled here even past u2's top digit: infinity stays infinity.
       if (!DoubleBesideMixedAdd(sum, baseSum, entry.X, entry.Y))
         baseSum = Add(baseSum, entry, true);
@@ -273,25 +279,29 @@ J JointSum(const U128& u1, const U128& u2) {
 
 void JointMultiply(const U128& u1, const U128& u2, const CurvePoint& Q, CurvePoint& out) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
-  OddMultiples(Q);
-  const J sum = JointSum(u1, u2);
-  if (F::IsZero(sum.Z)) {
-    out.flag = 0;
-    return;
-  }
-  const F::Element zInverse = F::Invert(sum.Z);
-  const F::Element zInverse2 = F::Square(zInverse);
-  F::Store(F::Multiply(sum.X, zInverse2), out.x);
-  F::Store(F::Multiply(sum.Y, F::Multiply(zInverse2, zInverse)), out.y);
-  out.flag = 1;
+  WithChosenKernel([&]<typename K>(K) {
+    using F = PrimeFieldOver<K>;
+    OddMultiples<F>(Q);
+    const J<F> sum = JointSum<F>(u1, u2);
+    if (F::IsZero(sum.Z)) {
+      out.flag = 0;
+      return;
+    }
+    const typename F::Element zInverse = F::Invert(sum.Z);
+    const typename F::Element zInverse2 = F::Square(zInverse);
+    F::Store(F::Multiply(sum.X, zInverse2), out.x);
+    F::Store(F::Multiply(sum.Y, F::Multiply(zInverse2, zInverse)), out.y);
+    out.flag = 1;
+  });
 }
 
 namespace {
 
-bool HasX(const J& sum, const U128& x) {
+template <typename F>
+bool HasX(const J<F>& sum, const U128& x) {
   if (F::IsZero(sum.Z) || U128Compare(x, kDomainParameters.p) >= 0) return false;
   // X / Z^2 = x without the inversion.
-  const F::Element z2 = F::Square(sum.Z);
+  const typename F::Element z2 = F::Square(sum.Z);
   return F::IsZero(F::Subtract(F::Multiply(F::Load(x), z2), sum.X));
 }
 
@@ -299,26 +309,32 @@ bool HasX(const J& sum, const U128& x) {
 
 bool JointMultiplyHasX(const U128& u1, const U128& u2, const CurvePoint& Q, const U128& x) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
-  OddMultiples(Q);
-  return HasX(JointSum(u1, u2), x);
+  return WithChosenKernel([&]<typename K>(K) {
+    using F = PrimeFieldOver<K>;
+    OddMultiples<F>(Q);
+    return HasX(JointSum<F>(u1, u2), x);
+  });
 }
 
 bool SignatureSumHasX(const U128& e, const U128& r, U128& s, const CurvePoint& Q) {
-  using N = OrderField;
+  return WithChosenKernel([&]<typename K>(K) {
+    using F = PrimeFieldOver<K>;
+    using N = OrderFieldOver<K>;
 #if VELMORA_SIDE_BY_SIDE
-  OrderInverse inverse(N::Load(s));
-  OddMultiplesBeside(Q, inverse);
-  const N::Element w = inverse.Result();
+    SteppedInverse<N> inverse(N::Load(s));
+    OddMultiplesBeside<F>(Q, inverse);
+    const typename N::Element w = inverse.Result();
 #else
-  OddMultiples(Q);
-  InvertConstantTime<N>(s);
-  const N::Element w = N::Load(s);
+    OddMultiples<F>(Q);
+    InvertConstantTime<N>(s);
+    const typename N::Element w = N::Load(s);
 #endif
-  N::Store(w, s);
-  U128 u1, u2;
-  N::Store(N::Multiply(N::Load(e), w), u1);
-  N::Store(N::Multiply(N::Load(r), w), u2);
-  return HasX(JointSum(u1, u2), r);
+    N::Store(w, s);
+    U128 u1, u2;
+    N::Store(N::Multiply(N::Load(e), w), u1);
+    N::Store(N::Multiply(N::Load(r), w), u2);
+    return HasX(JointSum<F>(u1, u2), r);
+  });
 }
 
 }  // namespace velmora

@@ -66,12 +66,24 @@ struct X86_64Words : WideWords {
     return Joined(x86_64::SubtractModulo(Split(a), Split(b), c));
   }
 
- private:
+ protected:
   static x86_64::Words Split(Element w) { return {Low(w), High(w)}; }
   static Element Joined(x86_64::Words w) { return Join(w.high, w.low); }
 };
 
+// The same with the multiply and square on BMI2's MULX, for processors that
+// have it (CpuHas(kCpuBmi2)): about 10% fewer instructions per verification.
+struct X86_64MulxWords : X86_64Words {
+  static Element AssemblyMultiplyModulo(Element a, Element b, Word c) {
+    return Joined(x86_64::MultiplyModuloMulx(Split(a), Split(b), c));
+  }
+  static Element AssemblySquareModulo(Element a, Word c) {
+    return Joined(x86_64::SquareModuloMulx(Split(a), c));
+  }
+};
+
 using wide = Kernel<X86_64Words>;
+using wide_mulx = Kernel<X86_64MulxWords>;
 using wide_c = Kernel<WideWords>;
 #else
 using wide = Kernel<WideWords>;

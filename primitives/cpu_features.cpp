@@ -46,6 +46,7 @@ std::uint32_t AskProcessor() {
   if (__get_cpuid_max(0, nullptr) >= 7) {
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
     if ((ebx & bit_SHA) != 0) features |= kCpuShaNi;
+    if ((ebx & bit_BMI2) != 0) features |= kCpuBmi2;
   }
   return features;
 }

@@ -14,6 +14,7 @@ enum CpuFeature : std::uint32_t {
   kCpuSse41 = 1u << 2,  // PEXTRD/PINSRD, for SHA-1's E word
   kCpuShaNi = 1u << 3,  // SHA1RNDS4, SHA1NEXTE, SHA1MSG1, SHA1MSG2
   kCpuAvx = 1u << 4,    // the ymm registers exist and the system saves them
+  kCpuBmi2 = 1u << 5,   // MULX, for the field arithmetic's products
 };
 
 // The CpuFeature bits this processor has; 0 off x86.
