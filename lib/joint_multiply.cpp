@@ -76,8 +76,7 @@ using J = point_formulas::Jacobian<F>;
 // B = +-(x2, y2), which Add handles. Not inlined: its many values would
 // otherwise widen JointSum's frame, which lies above every call it makes.
 template <typename F>
-__attribute__((noinline)) bool DoubleBesideMixedAdd(J<F>& A, J<F>& B,
-                                                    const typename F::Element& x2,
+__attribute__((noinline)) bool DoubleBesideMixedAdd(J<F>& A, J<F>& B, const typename F::Element& x2,
                                                     const typename F::Element& y2) {
   using E = typename F::Element;
   const E delta = F::Square(A.Z);

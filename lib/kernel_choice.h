@@ -8,7 +8,8 @@
 #include "lib/kernel.h"
 #include "primitives/cpu_features.h"
 
-#if VELMORA_HAVE_X86_64_KERNEL && defined(__SIZEOF_INT128__) && !defined(VELMORA_PORTABLE_ARITHMETIC)
+#if VELMORA_HAVE_X86_64_KERNEL && defined(__SIZEOF_INT128__) && \
+    !defined(VELMORA_PORTABLE_ARITHMETIC)
 #define VELMORA_HAVE_MULX_KERNEL 1
 #else
 #define VELMORA_HAVE_MULX_KERNEL 0

@@ -120,27 +120,27 @@ inline Words SquareModulo(Words a, Word c) {
 
 // The same with BMI2's MULX (products into any register pair, flags untouched):
 // about a quarter fewer instructions. Only for processors that have BMI2.
-#define VELMORA_X86_64_REDUCE_MULX                                                       \
-  "movq %[c], %%rdx\n\t"                                                                 \
-  "mulxq %[r2], %[t0], %[t1]\n\t"                                                        \
-  "mulxq %[r3], %[t2], %[r3]\n\t"                                                        \
-  "addq %[t0], %[r0]\n\t"                                                                \
-  "adcq %[t1], %[r1]\n\t"                                                                \
-  "adcq $0, %[r3]\n\t"                                                                   \
-  "addq %[t2], %[r1]\n\t"                                                                \
-  "adcq $0, %[r3]\n\t"                                                                   \
-  "mulxq %[r3], %[t0], %[t1]\n\t"                                                        \
-  "addq %[t0], %[r0]\n\t"                                                                \
-  "adcq %[t1], %[r1]\n\t"                                                                \
-  "sbbq %[t2], %[t2]\n\t"                                                                \
-  "andq %%rdx, %[t2]\n\t"                                                                \
-  "addq %[t2], %[r0]\n\t"                                                                \
-  "adcq $0, %[r1]\n\t"                                                                   \
-  "movq %[r0], %[t0]\n\t"                                                                \
-  "movq %[r1], %[t1]\n\t"                                                                \
-  "addq %%rdx, %[t0]\n\t"                                                                \
-  "adcq $0, %[t1]\n\t"                                                                   \
-  "cmovcq %[t0], %[r0]\n\t"                                                              \
+#define VELMORA_X86_64_REDUCE_MULX \
+  "movq %[c], %%rdx\n\t"           \
+  "mulxq %[r2], %[t0], %[t1]\n\t"  \
+  "mulxq %[r3], %[t2], %[r3]\n\t"  \
+  "addq %[t0], %[r0]\n\t"          \
+  "adcq %[t1], %[r1]\n\t"          \
+  "adcq $0, %[r3]\n\t"             \
+  "addq %[t2], %[r1]\n\t"          \
+  "adcq $0, %[r3]\n\t"             \
+  "mulxq %[r3], %[t0], %[t1]\n\t"  \
+  "addq %[t0], %[r0]\n\t"          \
+  "adcq %[t1], %[r1]\n\t"          \
+  "sbbq %[t2], %[t2]\n\t"          \
+  "andq %%rdx, %[t2]\n\t"          \
+  "addq %[t2], %[r0]\n\t"          \
+  "adcq $0, %[r1]\n\t"             \
+  "movq %[r0], %[t0]\n\t"          \
+  "movq %[r1], %[t1]\n\t"          \
+  "addq %%rdx, %[t0]\n\t"          \
+  "adcq $0, %[t1]\n\t"             \
+  "cmovcq %[t0], %[r0]\n\t"        \
   "cmovcq %[t1], %[r1]\n\t"
 
 inline Words MultiplyModuloMulx(Words a, Words b, Word c) {

@@ -34,7 +34,7 @@ TEST(CpuFeatures, AgreeWithTheKernel) {
     const char* flag;
   } cases[] = {
       {kCpuSse, " sse "},      {kCpuSsse3, " ssse3 "}, {kCpuSse41, " sse4_1 "},
-      {kCpuShaNi, " sha_ni "}, {kCpuAvx, " avx "},       {kCpuBmi2, " bmi2 "},
+      {kCpuShaNi, " sha_ni "}, {kCpuAvx, " avx "},     {kCpuBmi2, " bmi2 "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CpuHas(c.feature), flags.find(c.flag) != std::string::npos) << c.flag;

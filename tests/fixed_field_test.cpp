@@ -2,7 +2,8 @@
 // n, on the portable kernel and, where the compiler has unsigned __int128, the
 // wide one: edge values (0, 1, m - 1, values near 2^64 and 2^128, c = 2^128 - m)
 // in every pairing, then seeded random values. On x86-64 the wide kernel's
-// assembly is checked as well as its C (wide_c).
+// assembly is checked as well as its C (wide_c), and its MULX form (wide_mulx)
+// where the processor has BMI2.
 
 #include "lib/fixed_field.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "lib/domain_parameters.h"
+#include "lib/kernel_choice.h"
 #include "tests/bignum_reference.h"
 
 namespace velmora {
@@ -28,11 +30,17 @@ template <typename Kernel, U128 kModulus>
 struct Case {
   using F = fixed_field::Field<Kernel, kModulus>;
   static constexpr U128 modulus = kModulus;
+#if VELMORA_HAVE_X86_64_KERNEL
+  static constexpr bool needsMulx = std::is_same_v<Kernel, wide_mulx>;
+#else
+  static constexpr bool needsMulx = false;
+#endif
   static constexpr const char* name = std::is_same_v<Kernel, portable> ? "Portable"
 #if VELMORA_HAVE_X86_64_KERNEL
-                                      : std::is_same_v<Kernel, wide_c> ? "WideC"
+                                      : std::is_same_v<Kernel, wide_c>    ? "WideC"
+                                      : std::is_same_v<Kernel, wide_mulx> ? "WideMulx"
 #endif
-                                                                       : "Wide";
+                                                                          : "Wide";
 };
 
 constexpr U128 kP = kDomainParameters.p;
@@ -43,7 +51,7 @@ using Cases = ::testing::Types<
     Case<wide, kP>, Case<wide, kN>,
 #endif
 #if VELMORA_HAVE_X86_64_KERNEL
-    Case<wide_c, kP>, Case<wide_c, kN>,
+    Case<wide_c, kP>, Case<wide_c, kN>, Case<wide_mulx, kP>, Case<wide_mulx, kN>,
 #endif
     Case<portable, kP>, Case<portable, kN>>;
 
@@ -60,6 +68,11 @@ class FixedFieldTest : public ::testing::Test {
  protected:
   using F = typename T::F;
   const Bn m = ToBn(T::modulus);
+
+  void SetUp() override {
+    if (T::needsMulx && !CpuHas(kCpuBmi2))
+      GTEST_SKIP() << "skipped: the processor has no BMI2 (MULX)";
+  }
 
   static U128 Run(typename F::Element (*op)(const typename F::Element&, const typename F::Element&),
                   const U128& a, const U128& b) {

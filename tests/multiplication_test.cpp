@@ -2,7 +2,9 @@
 // plain ones kept as references: FixedBaseMultiply and the table of multiples
 // of G against ScalarMultiply, the complete addition and JointMultiply against
 // ScalarMultiply and PointAdd, ModInverseConstantTime against BIGNUM's inverse;
-// and ECDSA_Verify where the joint sum doubles or vanishes.
+// and ECDSA_Verify where the joint sum doubles or vanishes. The fast
+// multiplications run on the kernel the processor is given and once more on
+// the build's own (KernelForceBaseline), which differ where it has MULX.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "lib/domain_parameters.h"
 #include "lib/fixed_base_multiply.h"
 #include "lib/joint_multiply.h"
+#include "lib/kernel_choice.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/projective_point.h"
 #include "lib/scalar_multiply.h"
@@ -53,6 +56,24 @@ U128 RandomScalar() {
                                        << Hex(expected.x) << ", " << Hex(expected.y) << ")";
 }
 
+// Cases named Chosen run the kernel WithChosenKernel picks; Baseline ones the
+// build's kernel, whatever the processor has.
+class EveryKernel : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { KernelForceBaseline(GetParam()); }
+  void TearDown() override { KernelForceBaseline(false); }
+};
+class FixedBaseMultiplyTest : public EveryKernel {};
+class JointMultiplyTest : public EveryKernel {};
+class EcdsaVerifyTest : public EveryKernel {};
+
+std::string KernelName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "Baseline" : "Chosen";
+}
+INSTANTIATE_TEST_SUITE_P(, FixedBaseMultiplyTest, ::testing::Bool(), KernelName);
+INSTANTIATE_TEST_SUITE_P(, JointMultiplyTest, ::testing::Bool(), KernelName);
+INSTANTIATE_TEST_SUITE_P(, EcdsaVerifyTest, ::testing::Bool(), KernelName);
+
 CurvePoint Reference(const U128& k) {
   SelectFieldModulus();
   CurvePoint out{};
@@ -81,7 +102,7 @@ TEST(BasePointTable, EveryEntryIsItsMultipleOfG) {
   }
 }
 
-TEST(FixedBaseMultiply, MatchesScalarMultiply) {
+TEST_P(FixedBaseMultiplyTest, MatchesScalarMultiply) {
   // Digits at their extremes: all 16 (no carries), all -15 (every window 17,
   // carrying), all 0 with carries (windows of 31), single set bits at window edges.
   U128 sixteens{}, seventeens{}, thirtyOnes{};
@@ -176,7 +197,7 @@ TEST(ProjectiveAddAffine, CompleteForEveryPairOfPoints) {
   }
 }
 
-TEST(JointMultiply, MatchesTwoScalarMultipliesAndAPointAdd) {
+TEST_P(JointMultiplyTest, MatchesTwoScalarMultipliesAndAPointAdd) {
   // Q = q*G, so u1*G = u2*Q is u1 = u2*q mod n, and u1*G = -u2*Q is u1 = -u2*q.
   const U128 q = RandomScalar();
   const Bn order = ToBn(kDomainParameters.n);
@@ -232,7 +253,7 @@ TEST(JointMultiply, MatchesTwoScalarMultipliesAndAPointAdd) {
   }
 }
 
-TEST(JointMultiply, TakesUnreducedCoordinatesModP) {
+TEST_P(JointMultiplyTest, TakesUnreducedCoordinatesModP) {
   // A point with a small x, given with x + p: a public key may carry it.
   const Bn p = ToBn(kDomainParameters.p);
   const Bn x = test::NewBn(), rhs = test::NewBn(), y = test::NewBn();
@@ -262,7 +283,7 @@ TEST(JointMultiply, TakesUnreducedCoordinatesModP) {
   EXPECT_TRUE(SamePoint(out, reference));
 }
 
-TEST(EcdsaVerify, SumsThatDoubleOrVanish) {
+TEST_P(EcdsaVerifyTest, SumsThatDoubleOrVanish) {
   // With w = s^-1, u1 = e w and u2 = r w, a key q = e / r makes u1 G = u2 Q (the
   // sum doubles), and q = -e / r makes u1 G = -u2 Q (the sum is infinity).
   const std::string message = "sums that double or vanish";
