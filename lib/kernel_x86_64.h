@@ -118,34 +118,36 @@ inline Words SquareModulo(Words a, Word c) {
   return {r0, r1};
 }
 
-// The same with BMI2's MULX (products into any register pair, flags untouched):
-// about a quarter fewer instructions. Only for processors that have BMI2.
-#define VELMORA_X86_64_REDUCE_MULX \
-  "movq %[c], %%rdx\n\t"           \
-  "mulxq %[r2], %[t0], %[t1]\n\t"  \
-  "mulxq %[r3], %[t2], %[r3]\n\t"  \
-  "addq %[t0], %[r0]\n\t"          \
-  "adcq %[t1], %[r1]\n\t"          \
-  "adcq $0, %[r3]\n\t"             \
-  "addq %[t2], %[r1]\n\t"          \
-  "adcq $0, %[r3]\n\t"             \
-  "mulxq %[r3], %[t0], %[t1]\n\t"  \
-  "addq %[t0], %[r0]\n\t"          \
-  "adcq %[t1], %[r1]\n\t"          \
-  "sbbq %[t2], %[t2]\n\t"          \
-  "andq %%rdx, %[t2]\n\t"          \
-  "addq %[t2], %[r0]\n\t"          \
-  "adcq $0, %[r1]\n\t"             \
-  "movq %[r0], %[t0]\n\t"          \
-  "movq %[r1], %[t1]\n\t"          \
-  "addq %%rdx, %[t0]\n\t"          \
-  "adcq $0, %[t1]\n\t"             \
-  "cmovcq %[t0], %[r0]\n\t"        \
+// The same with BMI2's MULX: products into any register pair, and flags left
+// alone, so a carry waits across a product; c goes in as an immediate where
+// it is a constant. About a quarter fewer instructions than the above. Only
+// for processors that have BMI2. Uses rdx (c) and t0, t1.
+#define VELMORA_X86_64_REDUCE_MULX                                              \
+  "movq %[c], %%rdx\n\t" /* S = r3:r2 * c + r1:r0, below 2^192, in r3:r1:r0. */ \
+  "mulxq %[r2], %[t0], %[t1]\n\t"                                               \
+  "addq %[t0], %[r0]\n\t"                                                       \
+  "adcq %[t1], %[r1]\n\t"                                                       \
+  "mulxq %[r3], %[t0], %[r3]\n\t"                                               \
+  "adcq $0, %[r3]\n\t"                                                          \
+  "addq %[t0], %[r1]\n\t"                                                       \
+  "adcq $0, %[r3]\n\t" /* r1:r0 + r3 * c; its carry stands for c once more. */  \
+  "mulxq %[r3], %[t0], %[t1]\n\t"                                               \
+  "addq %[t0], %[r0]\n\t"                                                       \
+  "adcq %[t1], %[r1]\n\t"                                                       \
+  "sbbq %[t1], %[t1]\n\t"                                                       \
+  "andq %%rdx, %[t1]\n\t"                                                       \
+  "addq %[t1], %[r0]\n\t"                                                       \
+  "adcq $0, %[r1]\n\t" /* Below 2^128 < 2m: minus m when r1:r0 + c carries. */  \
+  "movq %[r0], %[t0]\n\t"                                                       \
+  "movq %[r1], %[t1]\n\t"                                                       \
+  "addq %%rdx, %[t0]\n\t"                                                       \
+  "adcq $0, %[t1]\n\t"                                                          \
+  "cmovcq %[t0], %[r0]\n\t"                                                     \
   "cmovcq %[t1], %[r1]\n\t"
 
 inline Words MultiplyModuloMulx(Words a, Words b, Word c) {
   const Word a0 = a.low, a1 = a.high, b0 = b.low, b1 = b.high;
-  Word r0, r1, r2, r3, t0, t1, t2, rdx;
+  Word r0, r1, r2, r3, t0, t1, rdx;
   __asm__(
       "movq %[a0], %%rdx\n\t"
       "mulxq %[b0], %[r0], %[r1]\n\t"
@@ -153,24 +155,25 @@ inline Words MultiplyModuloMulx(Words a, Words b, Word c) {
       "addq %[t0], %[r1]\n\t"
       "adcq $0, %[r2]\n\t"
       "movq %[a1], %%rdx\n\t"
+      "mulxq %[b1], %[t0], %[r3]\n\t"
+      "addq %[t0], %[r2]\n\t"
+      "adcq $0, %[r3]\n\t"
       "mulxq %[b0], %[t0], %[t1]\n\t"
-      "mulxq %[b1], %[t2], %[r3]\n\t"
       "addq %[t0], %[r1]\n\t"
       "adcq %[t1], %[r2]\n\t"
-      "adcq $0, %[r3]\n\t"
-      "addq %[t2], %[r2]\n\t"
       "adcq $0, %[r3]\n\t" VELMORA_X86_64_REDUCE_MULX
       : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [t0] "=&r"(t0),
-        [t1] "=&r"(t1), [t2] "=&r"(t2), "=&d"(rdx)
-      : [a0] "r"(a0), [a1] "r"(a1), [b0] "r"(b0), [b1] "r"(b1), [c] "r"(c)
+        [t1] "=&r"(t1), "=&d"(rdx)
+      : [a0] "r"(a0), [a1] "r"(a1), [b0] "r"(b0), [b1] "r"(b1), [c] "ri"(c)
       : "cc");
   return {r0, r1};
 }
 
 inline Words SquareModuloMulx(Words a, Word c) {
   const Word a0 = a.low, a1 = a.high;
-  Word r0, r1, r2, r3, t0, t1, t2, rdx;
+  Word r0, r1, r2, r3, t0, t1, rdx;
   __asm__(
+      // 2 * a0 * a1 * 2^64 + a0^2 + a1^2 * 2^128 in r3:r2:r1:r0.
       "movq %[a0], %%rdx\n\t"
       "mulxq %[a1], %[r1], %[r2]\n\t"
       "movl $0, %k[r3]\n\t"
@@ -186,8 +189,8 @@ inline Words SquareModuloMulx(Words a, Word c) {
       "addq %[t0], %[r2]\n\t"
       "adcq %[t1], %[r3]\n\t" VELMORA_X86_64_REDUCE_MULX
       : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [t0] "=&r"(t0),
-        [t1] "=&r"(t1), [t2] "=&r"(t2), "=&d"(rdx)
-      : [a0] "r"(a0), [a1] "r"(a1), [c] "r"(c)
+        [t1] "=&r"(t1), "=&d"(rdx)
+      : [a0] "r"(a0), [a1] "r"(a1), [c] "ri"(c)
       : "cc");
   return {r0, r1};
 }
