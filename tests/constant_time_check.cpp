@@ -8,6 +8,8 @@
 // RC4's table lookups at secret indices are inherent to the pool's cipher and
 // are suppressed by name (constant_time_check.supp); nothing else is.
 //
+// Where the multiplications have a MULX form, the calls run once on each form.
+//
 // Run by CTest as `valgrind --error-exitcode=... constant_time_check`; on its own
 // it just runs. Exit status 0 when every call did its work.
 
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <span>
 
+#include "lib/kernel_choice.h"
 #include "lib/velmora.h"
 #include "platform/entropy_sources.h"
 
@@ -109,7 +112,12 @@ bool Run() {
 int main() {
   systemSources = &velmora::platform::ActiveEntropySources();
   velmora::platform::UseEntropySources(&kSecretSources);
-  const bool ok = Run();
+  bool ok = Run();
+  if (velmora::KernelUsesMulx()) {
+    velmora::KernelForceBaseline(true);
+    ok = Run() && ok;
+    velmora::KernelForceBaseline(false);
+  }
   velmora::platform::UseEntropySources(nullptr);
   return ok ? 0 : 1;
 }
