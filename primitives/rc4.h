@@ -23,6 +23,12 @@ void Rc4SetKey(const std::uint8_t* key, std::uint32_t keyLength);
 // `buffer` must not overlap rc4State. Lookups at state-dependent indices, as above.
 void Rc4Crypt(std::uint8_t* buffer, std::uint32_t length);
 
+// Rc4Crypt's portable loop, the same bytes and permutation as Rc4Crypt on every
+// target: on x86-64 Rc4Crypt runs eight steps at a time in assembly and leaves
+// only its last length % 8 steps to this loop, so the tests hold the two against
+// each other.
+void Rc4CryptPortable(std::uint8_t* buffer, std::uint32_t length);
+
 // Sets rc4State to all zero (not the identity).
 void Rc4Wipe();
 

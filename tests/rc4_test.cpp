@@ -182,6 +182,53 @@ TEST(Rc4, EveryCallRestartsTheCounters) {
   EXPECT_EQ(State(), Permutation(reference));
 }
 
+// On x86-64 Rc4Crypt runs eight steps at a time in assembly and the last
+// length % 8 in the portable loop; elsewhere it is that loop alone. Both must
+// give OpenSSL's bytes and leave its permutation, run after run, as the pool's
+// discard runs carry the permutation over. The lengths take every remainder mod 8
+// and cross the wrap of i; over these keys the steps where j lands on the next i
+// (the case the assembly corrects with a cmov, one step in 256) come up several
+// hundred times, at every position of an eight-step round.
+TEST(Rc4, AssemblyAndPortableLoopsAgreeWithOpenSsl) {
+  std::mt19937_64 random(TestSeed());
+  std::uniform_int_distribution<int> byte(0, 255);
+  const std::uint32_t lengths[] = {1, 7, 8, 9, 15, 16, 80, 255, 256, 257, 263, 511, 1000, 4096};
+  const auto setState = [](const Bytes& state) {
+    std::copy(state.begin(), state.end(), rc4State.s);
+  };
+  for (int keyCase = 0; keyCase < 32; ++keyCase) {
+    Bytes key(keyCase % 2 == 0 ? 20 : 16);
+    for (auto& b : key) b = static_cast<std::uint8_t>(byte(random));
+    RC4_KEY reference;
+    RC4_set_key(&reference, static_cast<int>(key.size()), key.data());
+    Rc4SetKey(key.data(), static_cast<std::uint32_t>(key.size()));
+    Bytes fastState = State();
+    Bytes portableState = State();
+    for (std::uint32_t length : lengths) {
+      Bytes message(length);
+      for (auto& b : message) b = static_cast<std::uint8_t>(byte(random));
+      Bytes expected = RestartedRun(reference, length);
+      for (std::size_t n = 0; n < length; ++n) expected[n] ^= message[n];
+
+      Bytes fast = message;
+      setState(fastState);
+      Rc4Crypt(fast.data(), length);
+      fastState = State();
+      Bytes portable = message;
+      setState(portableState);
+      Rc4CryptPortable(portable.data(), length);
+      portableState = State();
+
+      ASSERT_EQ(fast, expected) << "key case " << keyCase << " length " << length;
+      ASSERT_EQ(portable, expected) << "key case " << keyCase << " length " << length;
+      ASSERT_EQ(fastState, Permutation(reference))
+          << "key case " << keyCase << " length " << length;
+      ASSERT_EQ(portableState, Permutation(reference))
+          << "key case " << keyCase << " length " << length;
+    }
+  }
+}
+
 TEST(Rc4, ZeroLengthsDoNothing) {
   const Bytes key = test::BytesFromHex("0102030405");
   Rc4SetKey(key.data(), 5);
