@@ -8,6 +8,28 @@ Rc4State rc4State;
 
 namespace {
 
+void Rc4Identity() {
+  std::uint8_t* s = rc4State.s;
+  for (unsigned k = 0; k < 256; ++k) s[k] = static_cast<std::uint8_t>(k);
+}
+
+// The key schedule's 256 steps over the identity. A running key index instead of
+// i % keyLength: a division per step cost more than the rest of the schedule.
+// keyLength >= 1, and public.
+inline void Rc4SetKeySteps(const std::uint8_t* key, std::uint32_t keyLength) {
+  std::uint8_t* s = rc4State.s;
+  unsigned j = 0;
+  std::uint32_t k = 0;
+  for (unsigned i = 0; i < 256; ++i) {
+    const unsigned si = s[i];
+    j = (j + si + key[k]) & 0xff;
+    s[i] = s[j];
+    s[j] = static_cast<std::uint8_t>(si);
+    k = k + 1 == keyLength ? 0 : k + 1;
+  }
+  // j is derived from the key; it dies here with the stack frame and holds one byte.
+}
+
 // Keystream steps from counters i and j, both left where the last step put them.
 // Indices and swapped values in full registers, masked to a byte: with byte-wide
 // locals the compiler adds zero-extensions to every step's chain of dependent
@@ -33,10 +55,10 @@ inline void Rc4CryptSteps(std::uint8_t* buffer, std::uint32_t length, unsigned& 
 #if defined(__x86_64__)
 
 // One keystream step in the x86-64 loop below; ACCUMULATE moves its keystream
-// byte from y into acc. X holds s[I] on entry; the step reads s[I1], I1 = I + 1, before
-// its own stores, so the next step's load does not wait behind them, and the
-// cmov makes it the value just stored when j == I1. The select is a cmov, never a
-// branch: j is secret.
+// byte from y into acc. X holds s[I] on entry. The step reads s[I1], I1 = I + 1,
+// before its own stores, so the next step's load does not wait behind them, and
+// the cmov makes it the value just stored when j == I1. The select is a cmov,
+// never a branch: j is secret.
 // clang-format off
 #define VELMORA_RC4_STEP(X, NX, I, I1, ACCUMULATE) \
   "addb %b[" X "], %b[j]\n\t"                    \
@@ -95,26 +117,69 @@ void Rc4CryptBlocks(std::uint8_t* buffer, std::uint32_t blocks, unsigned& iOut, 
 #undef VELMORA_RC4_FIRST
 #undef VELMORA_RC4_STEP
 
+// One key-schedule step, with the same early read of s[I1] and cmov as above;
+// the key pointer k wraps to the key's start after its last byte (keyLength is
+// public, so that select may be anything; it is a cmov too).
+// clang-format off
+#define VELMORA_RC4_KEY_STEP(X, NX, I, I1)       \
+  "addb (%[k]), %b[j]\n\t"                      \
+  "addb %b[" X "], %b[j]\n\t"                   \
+  "movzbl (%[s],%[j]), %k[y]\n\t"               \
+  "leal 1(%q[" I "]), %k[" I1 "]\n\t"           \
+  "movzbl %b[" I1 "], %k[" I1 "]\n\t"           \
+  "movzbl (%[s],%q[" I1 "]), %k[" NX "]\n\t"    \
+  "movb %b[" X "], (%[s],%[j])\n\t"             \
+  "movb %b[y], (%[s],%q[" I "])\n\t"            \
+  "cmpl %k[" I1 "], %k[j]\n\t"                  \
+  "cmovel %k[" X "], %k[" NX "]\n\t"            \
+  "incq %[k]\n\t"                               \
+  "cmpq %[k], %[keyEnd]\n\t"                    \
+  "cmoveq %[key], %[k]\n\t"
+// clang-format on
+
+// The key schedule's 256 steps over the identity, two per round; keyLength >= 1.
+void Rc4SetKeyBlocks(const std::uint8_t* key, std::uint32_t keyLength) {
+  std::uint8_t* const s = rc4State.s;
+  std::uint64_t i = 0;
+  std::uint64_t i1;
+  std::uint64_t j = 0;
+  std::uint64_t x = s[0];
+  std::uint64_t nx;
+  std::uint64_t y;
+  const std::uint8_t* k = key;
+  const std::uint8_t* const keyEnd = key + keyLength;
+  __asm__ volatile(
+      "1:\n\t"  //
+      VELMORA_RC4_KEY_STEP("x", "nx", "i", "i1")
+      VELMORA_RC4_KEY_STEP("nx", "x", "i1", "i")
+      "testl %k[i], %k[i]\n\t"
+      "jne 1b"
+      : [k] "+&r"(k), [i] "+r"(i), [i1] "=&r"(i1), [j] "+r"(j), [x] "+r"(x), [nx] "=&r"(nx),
+        [y] "=&r"(y)
+      : [s] "r"(s), [key] "r"(key), [keyEnd] "r"(keyEnd)
+      : "cc", "memory");
+}
+
+#undef VELMORA_RC4_KEY_STEP
+
 #endif
 
 }  // namespace
 
 void Rc4SetKey(const std::uint8_t* key, std::uint32_t keyLength) {
   if (keyLength == 0) return;
-  std::uint8_t* s = rc4State.s;
-  for (unsigned k = 0; k < 256; ++k) s[k] = static_cast<std::uint8_t>(k);
-  // A running key index instead of i % keyLength: a division per step cost
-  // more than the rest of the schedule. keyLength is public.
-  unsigned j = 0;
-  std::uint32_t k = 0;
-  for (unsigned i = 0; i < 256; ++i) {
-    const unsigned si = s[i];
-    j = (j + si + key[k]) & 0xff;
-    s[i] = s[j];
-    s[j] = static_cast<std::uint8_t>(si);
-    k = k + 1 == keyLength ? 0 : k + 1;
-  }
-  // j is derived from the key; it dies here with the stack frame and holds one byte.
+  Rc4Identity();
+#if defined(__x86_64__)
+  Rc4SetKeyBlocks(key, keyLength);
+#else
+  Rc4SetKeySteps(key, keyLength);
+#endif
+}
+
+void Rc4SetKeyPortable(const std::uint8_t* key, std::uint32_t keyLength) {
+  if (keyLength == 0) return;
+  Rc4Identity();
+  Rc4SetKeySteps(key, keyLength);
 }
 
 void Rc4Crypt(std::uint8_t* buffer, std::uint32_t length) {

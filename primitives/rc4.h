@@ -17,6 +17,10 @@ extern Rc4State rc4State;
 // indices: memory access depends on the key, as in every table-driven RC4.
 void Rc4SetKey(const std::uint8_t* key, std::uint32_t keyLength);
 
+// Rc4SetKey's portable loop, the same permutation on every target: on x86-64
+// Rc4SetKey runs in assembly, so the tests hold the two against each other.
+void Rc4SetKeyPortable(const std::uint8_t* key, std::uint32_t keyLength);
+
 // XORs `length` keystream bytes into `buffer` in place. The counters i and j start
 // at 0 on every call, so two calls do not continue one stream; the permutation
 // carries over. length 0 does nothing (`buffer` may then be null). Not re-entrant;

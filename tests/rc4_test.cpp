@@ -136,14 +136,24 @@ TEST_F(Rc4AgainstOpenSsl, RandomKeysOfEveryLength) {
   }
 }
 
+// Both schedules: Rc4SetKey (in assembly on x86-64) and the portable loop.
 TEST(Rc4, KeyScheduleLeavesOpenSslsPermutation) {
-  for (std::size_t keyLength : {1u, 5u, 16u, 20u, 255u, 256u, 257u, 300u}) {
-    Bytes key(keyLength);
-    for (std::size_t i = 0; i < keyLength; ++i) key[i] = static_cast<std::uint8_t>(7 * i + 3);
-    RC4_KEY reference;
-    RC4_set_key(&reference, static_cast<int>(keyLength), key.data());
-    Rc4SetKey(key.data(), static_cast<std::uint32_t>(keyLength));
-    EXPECT_EQ(State(), Permutation(reference)) << "key length " << keyLength;
+  std::mt19937_64 random(TestSeed());
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (const auto setKey : {Rc4SetKey, Rc4SetKeyPortable}) {
+    for (std::size_t keyLength : {1u, 2u, 5u, 16u, 20u, 255u, 256u, 257u, 300u}) {
+      Bytes key(keyLength);
+      for (std::size_t i = 0; i < keyLength; ++i) key[i] = static_cast<std::uint8_t>(7 * i + 3);
+      for (int keyCase = 0; keyCase < 64; ++keyCase) {
+        RC4_KEY reference;
+        RC4_set_key(&reference, static_cast<int>(keyLength), key.data());
+        setKey(key.data(), static_cast<std::uint32_t>(keyLength));
+        ASSERT_EQ(State(), Permutation(reference))
+            << (setKey == Rc4SetKey ? "Rc4SetKey" : "Rc4SetKeyPortable") << ", key length "
+            << keyLength << ", key case " << keyCase;
+        for (auto& b : key) b = static_cast<std::uint8_t>(byte(random));
+      }
+    }
   }
 }
 
