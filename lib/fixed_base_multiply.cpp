@@ -9,7 +9,6 @@
 #include "lib/kernel_choice.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/point_formulas.h"
-#include "lib/projective_point.h"
 #include "lib/u128_constant_time.h"
 #include "primitives/secure_wipe.h"
 
