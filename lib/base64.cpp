@@ -1,6 +1,8 @@
 #include "lib/base64.h"
 
 #include "primitives/declassify.h"
+#include "primitives/little_endian.h"
+#include "primitives/string_length.h"
 
 namespace velmora {
 namespace {
@@ -17,17 +19,42 @@ char EncodeSixBits(std::int32_t value) {
   return static_cast<char>(value + offset);
 }
 
-// The 6-bit value of an alphabet character, or -1 for any other byte ("=" and NUL
-// included). ((low - c) & (c - high)) >> 8 is all ones exactly when low < c < high.
-std::int32_t DecodeSixBits(char character) {
-  const std::int32_t c = static_cast<std::uint8_t>(character);
-  std::int32_t value = -1;
-  value += (((0x40 - c) & (c - 0x5b)) >> 8) & (c - 64);  // 'A'..'Z' -> 0..25
-  value += (((0x60 - c) & (c - 0x7b)) >> 8) & (c - 70);  // 'a'..'z' -> 26..51
-  value += (((0x2f - c) & (c - 0x3a)) >> 8) & (c + 5);   // '0'..'9' -> 52..61
-  value += (((0x2a - c) & (c - 0x2c)) >> 8) & 63;        // '+' -> 62
-  value += (((0x2e - c) & (c - 0x30)) >> 8) & 64;        // '/' -> 63
-  return value;
+// Four characters at once, one in each byte of `quad` (the first in the lowest),
+// in branch-free arithmetic on the bytes side by side, so that key bytes never
+// select a branch or an address. Returns their 24 bits in the order they stand
+// and in bits 24..25 a status: 0 for a rejected quad, else 1 + the number of "="
+// at its end (whose bits are then not meant).
+std::uint32_t DecodeQuad(std::uint32_t quad) {
+  constexpr std::uint32_t kOnes = 0x01010101, kHigh = 0x80808080;
+  // Each byte of c | kHigh is 0x80 + c for the byte's low 7 bits c; less t <= 0x80
+  // it stays at or above 0, so no borrow crosses a byte, and its bit 7 tells c >= t.
+  // Bytes from 0x80 up are in no class (`inRange`).
+  const std::uint32_t c = quad & ~kHigh;
+  const std::uint32_t withHigh = c | kHigh;
+  const std::uint32_t inRange = kHigh & ~quad;
+  const auto atLeast = [&](std::uint32_t t) { return (withHigh - t * kOnes) & kHigh; };
+  const std::uint32_t from43 = atLeast('+'), from44 = atLeast('+' + 1), from47 = atLeast('/'),
+                      from48 = atLeast('0'), from58 = atLeast('9' + 1), from61 = atLeast('='),
+                      from62 = atLeast('=' + 1), from65 = atLeast('A'), from91 = atLeast('Z' + 1),
+                      from97 = atLeast('a'), from123 = atLeast('z' + 1);
+  const std::uint32_t valid =
+      ((from43 ^ from44) | (from47 ^ from58) | (from65 ^ from91) | (from97 ^ from123)) & inRange;
+  const std::uint32_t pad = (from61 ^ from62) & inRange;
+  // 0x80 + c plus the offset of c's class ('+' 19, '/' 16, digits 4, 'A'..'Z'
+  // -65, 'a'..'z' -71), built up threshold by threshold: every byte ends within
+  // 0..255, so the sum is exact byte by byte, and its low 6 bits are the value.
+  const auto times = [](std::uint32_t flags, std::uint32_t k) { return (flags >> 7) * k; };
+  const std::uint32_t values = (withHigh + times(from43, 19) - times(from47, 3) -
+                                times(from48, 12) - times(from65, 69) - times(from97, 6)) &
+                               (63 * kOnes);
+  // Accepted: every byte in the alphabet, but "=" in the last place or the
+  // last two.
+  const std::uint32_t pad2 = (pad >> 23) & 1, pad3 = pad >> 31;
+  const std::uint32_t missing = ((valid | (pad & 0x80800000)) ^ kHigh) | (pad2 & ~pad3);
+  const std::uint32_t accepted = ((missing | (0 - missing)) >> 31) ^ 1;
+  const std::uint32_t group =
+      values << 18 | (values & 0x3f00) << 4 | (values & 0x3f0000) >> 10 | values >> 24;
+  return ((0 - accepted) & (1 + pad2 + pad3)) << 24 | (group & 0xffffff);
 }
 
 }  // namespace
@@ -54,41 +81,26 @@ std::int32_t Base64Encode(const std::uint8_t* input, std::int32_t count, char* o
   return static_cast<std::int32_t>(written);
 }
 
-std::int32_t Base64Decode(const char* text, std::uint8_t* output) {
+std::int32_t Base64DecodeCounted(const char* text, std::uint32_t length, std::uint8_t* output) {
   if (static_cast<const void*>(text) == static_cast<const void*>(output)) return 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
   std::uint32_t written = 0;
-  bool padded = false;
-  // Characters are read strictly in order, so a NUL ends the reading before any
-  // byte behind it is touched. Where a text ends, where its padding stands and
-  // whether it is accepted are public; the values of its characters are not.
-  for (const char* quad = text;; quad += 4) {
-    if (padded || Declassify(quad[0] == '\0')) return static_cast<std::int32_t>(written);
-    const std::int32_t v0 = DecodeSixBits(quad[0]);
-    if (Declassify(v0 < 0)) return 0;
-    const std::int32_t v1 = DecodeSixBits(quad[1]);
-    if (Declassify(v1 < 0)) return 0;
-    std::int32_t pads = 0;
-    std::int32_t v2 = 0;
-    if (Declassify(quad[2] == '=')) {
-      pads = 1;
-    } else {
-      v2 = DecodeSixBits(quad[2]);
-      if (Declassify(v2 < 0)) return 0;
-    }
-    std::int32_t v3 = 0;
-    if (Declassify(quad[3] == '=')) {
-      ++pads;
-    } else {
-      if (pads != 0) return 0;
-      v3 = DecodeSixBits(quad[3]);
-      if (Declassify(v3 < 0)) return 0;
-    }
-    const std::int32_t group = (v0 << 18) | (v1 << 12) | (v2 << 6) | v3;
-    output[written++] = static_cast<std::uint8_t>(group >> 16);
-    if (pads < 2) output[written++] = static_cast<std::uint8_t>(group >> 8);
-    if (pads < 1) output[written++] = static_cast<std::uint8_t>(group);
-    padded = pads != 0;
+  // Where the padding stands and whether a quad is accepted are public; the
+  // values of the characters are not.
+  for (std::uint32_t at = 0; length - at >= 4; at += 4) {
+    const std::uint32_t decoded = DecodeQuad(LoadLittleEndian32(bytes + at));
+    const std::uint32_t status = Declassify(decoded >> 24);
+    if (status == 0) return 0;
+    output[written++] = static_cast<std::uint8_t>(decoded >> 16);
+    if (status < 3) output[written++] = static_cast<std::uint8_t>(decoded >> 8);
+    if (status < 2) output[written++] = static_cast<std::uint8_t>(decoded);
+    if (status > 1) return static_cast<std::int32_t>(written);
   }
+  return length % 4 == 0 ? static_cast<std::int32_t>(written) : 0;
+}
+
+std::int32_t Base64Decode(const char* text, std::uint8_t* output) {
+  return Base64DecodeCounted(text, StringLength(text), output);
 }
 
 }  // namespace velmora

@@ -19,7 +19,13 @@ std::int32_t Base64Encode(const std::uint8_t* input, std::int32_t count, char* o
 // the last one or two places of a quad. Text after a padded quad is ignored; unused
 // low bits before "=" are ignored. Bytes of quads before a rejected one stay written.
 // If text and output are the same address, returns 0 and writes nothing.
-// Constant time in the values of accepted characters; stops at the first rejection.
+// Measures the text first (StringLength), then decodes it as Base64DecodeCounted.
 std::int32_t Base64Decode(const char* text, std::uint8_t* output);
+
+// Base64Decode of the `length` characters at `text`, for a caller that has
+// measured the text already: no NUL is looked for (a NUL among them is a
+// character outside the alphabet). Constant time in the values of the characters
+// of accepted quads; stops at the first rejected quad.
+std::int32_t Base64DecodeCounted(const char* text, std::uint32_t length, std::uint8_t* output);
 
 }  // namespace velmora

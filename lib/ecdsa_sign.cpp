@@ -29,7 +29,7 @@ __attribute__((noinline)) std::int32_t Sign(const char* privateKeyText, const vo
   ExportSlots& w = exportSlots;
   if (StringLength(privateKeyText) != 24) return 0;
   // The decoder may write 18 bytes before its count says the text is not a key.
-  if (Base64Decode(privateKeyText, w.blob) != 16) return 0;
+  if (Base64DecodeCounted(privateKeyText, 24, w.blob) != 16) return 0;
   U128FromBytes(w.blob, w.d);
   // 0 is no key: no public key belongs to it. Whether a key is refused is public.
   const std::uint32_t valid = ~U128ZeroMask(w.d) & U128LessMask(w.d, kDomainParameters.n);

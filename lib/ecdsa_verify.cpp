@@ -27,7 +27,7 @@ __attribute__((noinline)) std::int32_t Verify(const char* publicKeyText, const v
   ExportSlots& w = exportSlots;
   const DomainParameters& curve = kDomainParameters;
   if (StringLength(publicKeyText) != 44 || StringLength(signatureText) != 44) return 0;
-  if (Base64Decode(publicKeyText, w.blob) != 32) return 0;
+  if (Base64DecodeCounted(publicKeyText, 44, w.blob) != 32) return 0;
   CurvePoint& Q = w.publicPoint;
   U128FromBytes(w.blob, Q.x);
   U128FromBytes(w.blob + 16, Q.y);
@@ -35,16 +35,15 @@ __attribute__((noinline)) std::int32_t Verify(const char* publicKeyText, const v
 
   // Q must lie on the curve: x^3 + a x + b = y^2 (mod p). Otherwise u2 Q would be
   // computed on some other curve, where a small subgroup could leak or forge.
-  SelectFieldModulus();
-  ModMul(Q.x, Q.x, w.u1);
-  ModMul(Q.x, w.u1, w.u1);
-  ModMul(curve.a, Q.x, w.u2);
-  ModAdd(w.u1, w.u2, w.u1);
-  ModAdd(w.u1, curve.b, w.u1);
-  ModMul(Q.y, Q.y, w.u2);
-  if (U128Compare(w.u1, w.u2) != 0) return 0;
+  {
+    using F = PrimeField;
+    const F::Element x = F::ReduceOnce(F::Load(Q.x)), y = F::ReduceOnce(F::Load(Q.y));
+    const F::Element x3axb =
+        F::Add(F::Multiply(F::Add(F::Square(x), F::Load(curve.a)), x), F::Load(curve.b));
+    if (!F::IsZero(F::Subtract(x3axb, F::Square(y)))) return 0;
+  }
 
-  if (Base64Decode(signatureText, w.blob) != 32) return 0;
+  if (Base64DecodeCounted(signatureText, 44, w.blob) != 32) return 0;
   U128FromBytes(w.blob, w.r);
   U128FromBytes(w.blob + 16, w.s);
   if (U128IsZero(w.r) || U128Compare(w.r, curve.n) >= 0) return 0;

@@ -11,10 +11,8 @@ namespace velmora {
 // record in the Workspace: an export may write any of them and wipes the whole
 // record on its way out, so between calls it is all zero.
 struct ExportSlots {
-  U128 e;   // message digest mod n
-  U128 k;   // nonce, then its inverse
-  U128 u1;  // during the public-key check x^3 + a*x + b
-  U128 u2;  // during the public-key check a*x, then y^2
+  U128 e;  // message digest mod n
+  U128 k;  // nonce, then its inverse
   U128 r;
   U128 s;                         // in verification w = s^-1 after inversion
   U128 d;                         // private key

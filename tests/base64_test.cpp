@@ -198,6 +198,61 @@ TEST(Base64, KeyFormsIgnoreUnusedLowBits) {
   }
 }
 
+// A plain decoder written from the contract: quad by quad, "=" only in the last
+// place or the last two, a padded quad ends the text.
+std::int32_t ReferenceDecode(const std::string& text, std::vector<std::uint8_t>& bytes) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  bytes.clear();
+  for (std::size_t at = 0; at < text.size(); at += 4) {
+    if (text.size() - at < 4) return 0;
+    const std::string quad = text.substr(at, 4);
+    const int pads = quad[3] != '=' ? 0 : quad[2] == '=' ? 2 : 1;
+    std::uint32_t group = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::size_t value = i < 4 - pads ? alphabet.find(quad[i]) : 0;
+      if (value == std::string::npos) return 0;
+      group = group << 6 | static_cast<std::uint32_t>(value);
+    }
+    for (int i = 0; i < 3 - pads; ++i)
+      bytes.push_back(static_cast<std::uint8_t>(group >> (16 - 8 * i)));
+    if (pads != 0) break;
+  }
+  return static_cast<std::int32_t>(bytes.size());
+}
+
+// The decoder works on four bytes side by side: every byte value in every place
+// of a quad, beside unpadded, padded and following quads.
+TEST(Base64, EveryByteInEveryPlaceMatchesReference) {
+  for (const std::string base : {"QUJD", "QUI=", "QQ==", "QUJDQUI=", "QUJD+/9a"}) {
+    for (std::size_t place = 0; place < base.size(); ++place) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text = base;
+        text[place] = static_cast<char>(byte);
+        text.resize(std::strlen(text.c_str()));  // a NUL ends the text there
+        SCOPED_TRACE(testing::Message() << base << " with byte " << byte << " at " << place);
+        std::vector<std::uint8_t> expected, out;
+        const std::int32_t result = DecodeExact(text, out);
+        ASSERT_EQ(result, ReferenceDecode(text, expected));
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
+      }
+    }
+  }
+}
+
+TEST(Base64, CountedDecodeReadsOnlyItsCharacters) {
+  std::uint8_t out[6] = {};
+  // The count ends the text; a NUL among the counted characters is no letter.
+  EXPECT_EQ(Base64DecodeCounted("QUJDQUJD", 4, out), 3);
+  EXPECT_EQ(std::memcmp(out, "ABC", 3), 0);
+  EXPECT_EQ(Base64DecodeCounted("QUJDQUJD", 6, out), 0);
+  EXPECT_EQ(Base64DecodeCounted("QU\0D", 4, out), 0);
+  EXPECT_EQ(Base64DecodeCounted("QUJD", 0, out), 0);
+  // Exactly the counted characters, in an exact-size heap copy for ASan.
+  const std::vector<char> text = {'Q', 'U', 'I', '='};
+  EXPECT_EQ(Base64DecodeCounted(text.data(), 4, out), 2);
+  EXPECT_EQ(std::memcmp(out, "AB", 2), 0);
+}
+
 TEST(Base64, RejectedQuadKeepsEarlierBytes) {
   std::vector<std::uint8_t> out;
   EXPECT_EQ(DecodeExact("QUJDQUI", out), 0);
