@@ -9,45 +9,11 @@
 #include "lib/kernel_choice.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/point_formulas.h"
+#include "lib/width_five_naf.h"
 #include "primitives/secure_wipe.h"
 
 namespace velmora {
 namespace {
-
-// digits[0..] := the width-5 NAF of k (odd digits in -15..15, each nonzero digit
-// followed by at least four zeros); returns the number of digits, at most 129.
-// k is consumed. The value runs in two 64-bit words and a bit 128, as k + 15
-// may pass 2^128.
-int WidthFiveNaf(U128& k, std::int8_t* digits) {
-  std::uint64_t low = (std::uint64_t{k.limb[1]} << 32) | k.limb[0];
-  std::uint64_t high = (std::uint64_t{k.limb[3]} << 32) | k.limb[2];
-  std::uint64_t top = 0;
-  U128Clear(k);
-  int length = 0;
-  while ((low | high | top) != 0) {
-    int d = 0;
-    if (low & 1u) {
-      d = static_cast<int>(low & 31u);
-      if (d >= 16) d -= 32;
-      // Subtracting d > 0 never goes below zero (low's five bits are d); adding -d
-      // may carry into high and bit 128.
-      const std::uint64_t next = low - static_cast<std::uint64_t>(static_cast<std::int64_t>(d));
-      if (d > 0) {
-        high -= next > low ? 1u : 0u;
-      } else {
-        const std::uint64_t carry = next < low ? 1u : 0u;
-        high += carry;
-        top += carry & (high == 0 ? 1u : 0u);
-      }
-      low = next;
-    }
-    digits[length++] = static_cast<std::int8_t>(d);
-    low = (low >> 1) | (high << 63);
-    high = (high >> 1) | (top << 63);
-    top = 0;
-  }
-  return length;
-}
 
 // The signed 5-bit digits of u1 as FixedBaseMultiply forms them, in -15..16:
 // u1 = sum of digits[w] * 32^w.

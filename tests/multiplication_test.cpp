@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "lib/projective_point.h"
 #include "lib/scalar_multiply.h"
 #include "lib/velmora.h"
+#include "lib/width_five_naf.h"
 #include "primitives/sha1.h"
 #include "tests/bignum_reference.h"
 #include "tests/export_cases.h"
@@ -194,6 +196,56 @@ TEST(ProjectiveAddAffine, CompleteForEveryPairOfPoints) {
     CurvePoint out{};
     ProjectiveToAffine(sum, out);
     EXPECT_TRUE(SamePoint(out, expected));
+  }
+}
+
+// The width-5 NAF against the definition, one bit at a time: an odd k gives
+// the digit k mods 32, and k - digit is halved.
+TEST(WidthFiveNaf, MatchesBitByBitDefinition) {
+  std::vector<U128> values = {{},
+                              {{1, 0, 0, 0}},
+                              {{15, 0, 0, 0}},
+                              {{16, 0, 0, 0}},
+                              {{17, 0, 0, 0}},
+                              {{31, 0, 0, 0}},
+                              {{~0u, ~0u, 0, 0}},          // 2^64 - 1: a carry into the upper word
+                              {{0, 0, 1, 0}},              // 2^64
+                              {{0x10, 0, 0, 0x80000000}},  // a run of zeros across the words
+                              {{0, 0, 0, 0x80000000}},
+                              {{~0u, ~0u, ~0u, ~0u}},  // a carry into bit 128
+                              {{0xf0f0f0f0, 0x0f0f0f0f, 0xaaaaaaaa, 0x55555555}},
+                              kDomainParameters.n,
+                              kDomainParameters.p};
+  for (int i = 0; i < 200; ++i) {
+    U128 x;
+    for (std::uint32_t& limb : x.limb) limb = static_cast<std::uint32_t>(test::Rng()());
+    // Sparse values too: long runs of zeros and ones.
+    if (i % 2 == 1) x.limb[i / 2 % 4] = 0;
+    if (i % 4 == 2) x.limb[(i / 4 + 1) % 4] = ~0u;
+    values.push_back(x);
+  }
+  for (const U128& value : values) {
+    SCOPED_TRACE(Hex(value));
+    std::int8_t expected[130] = {};
+    int expectedLength = 0;
+    const Bn k = ToBn(value);
+    while (!BN_is_zero(k.get())) {
+      int d = 0;
+      if (BN_is_odd(k.get())) {
+        d = static_cast<int>(BN_mod_word(k.get(), 32));
+        if (d >= 16) d -= 32;
+        if (d > 0) BN_sub_word(k.get(), static_cast<BN_ULONG>(d));
+        if (d < 0) BN_add_word(k.get(), static_cast<BN_ULONG>(-d));
+      }
+      expected[expectedLength++] = static_cast<std::int8_t>(d);
+      BN_rshift1(k.get(), k.get());
+    }
+    U128 scalar = value;
+    std::int8_t digits[130];
+    std::memset(digits, 0x55, sizeof digits);
+    ASSERT_EQ(WidthFiveNaf(scalar, digits), expectedLength);
+    EXPECT_EQ(std::memcmp(digits, expected, sizeof digits), 0);
+    EXPECT_TRUE(U128IsZero(scalar));
   }
 }
 
