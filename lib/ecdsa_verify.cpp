@@ -26,7 +26,7 @@ __attribute__((noinline)) std::int32_t Verify(const char* publicKeyText, const v
                                               const char* signatureText) {
   ExportSlots& w = exportSlots;
   const DomainParameters& curve = kDomainParameters;
-  if (StringLength(publicKeyText) != 44 || StringLength(signatureText) != 44) return 0;
+  if (PublicStringLength(publicKeyText) != 44 || PublicStringLength(signatureText) != 44) return 0;
   if (Base64DecodeCounted(publicKeyText, 44, w.blob) != 32) return 0;
   CurvePoint& Q = w.publicPoint;
   U128FromBytes(w.blob, Q.x);

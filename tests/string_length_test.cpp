@@ -8,11 +8,14 @@ namespace velmora {
 namespace {
 
 TEST(StringLength, CountsBytesBeforeFirstNul) {
-  EXPECT_EQ(StringLength(""), 0u);
-  EXPECT_EQ(StringLength("a"), 1u);
-  EXPECT_EQ(StringLength("abc\0def"), 3u);
-  const std::string long_text(100000, 'x');  // no upper limit
-  EXPECT_EQ(StringLength(long_text.c_str()), 100000u);
+  for (const auto length : {StringLength, PublicStringLength}) {
+    EXPECT_EQ(length(""), 0u);
+    EXPECT_EQ(length("a"), 1u);
+    EXPECT_EQ(length("abc\0def"), 3u);
+    EXPECT_EQ(length("\xff\x80\x01"), 3u);
+    const std::string long_text(100000, 'x');  // no upper limit
+    EXPECT_EQ(length(long_text.c_str()), 100000u);
+  }
 }
 
 }  // namespace
