@@ -19,42 +19,52 @@ char EncodeSixBits(std::int32_t value) {
   return static_cast<char>(value + offset);
 }
 
-// Four characters at once, one in each byte of `quad` (the first in the lowest),
-// in branch-free arithmetic on the bytes side by side, so that key bytes never
-// select a branch or an address. Returns their 24 bits in the order they stand
-// and in bits 24..25 a status: 0 for a rejected quad, else 1 + the number of "="
-// at its end (whose bits are then not meant).
-std::uint32_t DecodeQuad(std::uint32_t quad) {
-  constexpr std::uint32_t kOnes = 0x01010101, kHigh = 0x80808080;
+// The characters in the bytes of `bytes`, side by side in branch-free
+// arithmetic, so that key bytes never select a branch or an address: bit 7 of a
+// byte of `valid` says it is in the alphabet, of `pad` that it is "=", and the
+// low 6 bits of a byte of `values` are its value where it is in the alphabet.
+template <typename Word>
+struct Characters {
+  Word values, valid, pad;
+};
+
+template <typename Word>
+Characters<Word> SortCharacters(Word bytes) {
+  constexpr Word kOnes = ~Word{0} / 255, kHigh = kOnes << 7;
   // Each byte of c | kHigh is 0x80 + c for the byte's low 7 bits c; less t <= 0x80
   // it stays at or above 0, so no borrow crosses a byte, and its bit 7 tells c >= t.
   // Bytes from 0x80 up are in no class (`inRange`).
-  const std::uint32_t c = quad & ~kHigh;
-  const std::uint32_t withHigh = c | kHigh;
-  const std::uint32_t inRange = kHigh & ~quad;
-  const auto atLeast = [&](std::uint32_t t) { return (withHigh - t * kOnes) & kHigh; };
-  const std::uint32_t from43 = atLeast('+'), from44 = atLeast('+' + 1), from47 = atLeast('/'),
-                      from48 = atLeast('0'), from58 = atLeast('9' + 1), from61 = atLeast('='),
-                      from62 = atLeast('=' + 1), from65 = atLeast('A'), from91 = atLeast('Z' + 1),
-                      from97 = atLeast('a'), from123 = atLeast('z' + 1);
-  const std::uint32_t valid =
-      ((from43 ^ from44) | (from47 ^ from58) | (from65 ^ from91) | (from97 ^ from123)) & inRange;
-  const std::uint32_t pad = (from61 ^ from62) & inRange;
+  const Word c = bytes & ~kHigh;
+  const Word withHigh = c | kHigh;
+  const Word inRange = kHigh & ~bytes;
+  const auto atLeast = [&](Word t) { return (withHigh - t * kOnes) & kHigh; };
+  const Word from43 = atLeast('+'), from44 = atLeast('+' + 1), from47 = atLeast('/'),
+             from48 = atLeast('0'), from58 = atLeast('9' + 1), from61 = atLeast('='),
+             from62 = atLeast('=' + 1), from65 = atLeast('A'), from91 = atLeast('Z' + 1),
+             from97 = atLeast('a'), from123 = atLeast('z' + 1);
   // 0x80 + c plus the offset of c's class ('+' 19, '/' 16, digits 4, 'A'..'Z'
   // -65, 'a'..'z' -71), built up threshold by threshold: every byte ends within
-  // 0..255, so the sum is exact byte by byte, and its low 6 bits are the value.
-  const auto times = [](std::uint32_t flags, std::uint32_t k) { return (flags >> 7) * k; };
-  const std::uint32_t values = (withHigh + times(from43, 19) - times(from47, 3) -
-                                times(from48, 12) - times(from65, 69) - times(from97, 6)) &
-                               (63 * kOnes);
+  // 0..255, so the sum is exact byte by byte.
+  const auto times = [](Word flags, Word k) { return (flags >> 7) * k; };
+  return {
+      withHigh + times(from43, 19) - times(from47, 3) - times(from48, 12) - times(from65, 69) -
+          times(from97, 6),
+      ((from43 ^ from44) | (from47 ^ from58) | (from65 ^ from91) | (from97 ^ from123)) & inRange,
+      (from61 ^ from62) & inRange};
+}
+
+// One quad's 24 bits in the order its characters stand, from the low 32 bits
+// of SortCharacters' words, and in bits 24..25 a status: 0 for a rejected quad,
+// else 1 + the number of "=" at its end (whose bits are then not meant).
+std::uint32_t DecodeQuad(std::uint32_t values, std::uint32_t valid, std::uint32_t pad) {
   // Accepted: every byte in the alphabet, but "=" in the last place or the
   // last two.
   const std::uint32_t pad2 = (pad >> 23) & 1, pad3 = pad >> 31;
-  const std::uint32_t missing = ((valid | (pad & 0x80800000)) ^ kHigh) | (pad2 & ~pad3);
+  const std::uint32_t missing = ((valid | (pad & 0x80800000)) ^ 0x80808080) | (pad2 & ~pad3);
   const std::uint32_t accepted = ((missing | (0 - missing)) >> 31) ^ 1;
-  const std::uint32_t group =
-      values << 18 | (values & 0x3f00) << 4 | (values & 0x3f0000) >> 10 | values >> 24;
-  return ((0 - accepted) & (1 + pad2 + pad3)) << 24 | (group & 0xffffff);
+  const std::uint32_t group = (values & 0x3f) << 18 | (values & 0x3f00) << 4 |
+                              (values & 0x3f0000) >> 10 | (values >> 24 & 0x3f);
+  return ((0 - accepted) & (1 + pad2 + pad3)) << 24 | group;
 }
 
 }  // namespace
@@ -84,19 +94,45 @@ std::int32_t Base64Encode(const std::uint8_t* input, std::int32_t count, char* o
 std::int32_t Base64DecodeCounted(const char* text, std::uint32_t length, std::uint8_t* output) {
   if (static_cast<const void*>(text) == static_cast<const void*>(output)) return 0;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
-  std::uint32_t written = 0;
-  // Where the padding stands and whether a quad is accepted are public; the
-  // values of the characters are not.
-  for (std::uint32_t at = 0; length - at >= 4; at += 4) {
-    const std::uint32_t decoded = DecodeQuad(LoadLittleEndian32(bytes + at));
-    const std::uint32_t status = Declassify(decoded >> 24);
-    if (status == 0) return 0;
+  std::uint32_t written = 0, at = 0;
+  // Writes a decoded quad's bytes; false when the decoding ends there.
+  const auto emit = [&](std::uint32_t decoded, std::uint32_t status) {
     output[written++] = static_cast<std::uint8_t>(decoded >> 16);
     if (status < 3) output[written++] = static_cast<std::uint8_t>(decoded >> 8);
     if (status < 2) output[written++] = static_cast<std::uint8_t>(decoded);
-    if (status > 1) return static_cast<std::int32_t>(written);
+    return status == 1;
+  };
+  // Where the padding stands and whether a quad is accepted are public; the
+  // values of the characters are not. Two quads at a time: the second's status
+  // is made public only where the first is accepted without padding.
+  for (; length - at >= 8; at += 8) {
+    const std::uint64_t eight =
+        std::uint64_t{LoadLittleEndian32(bytes + at + 4)} << 32 | LoadLittleEndian32(bytes + at);
+    const Characters<std::uint64_t> characters = SortCharacters(eight);
+    const auto quad = [&](int half) {
+      return DecodeQuad(static_cast<std::uint32_t>(characters.values >> half),
+                        static_cast<std::uint32_t>(characters.valid >> half),
+                        static_cast<std::uint32_t>(characters.pad >> half));
+    };
+    const std::uint32_t first = quad(0), second = quad(32);
+    const std::uint32_t firstStatus = first >> 24;
+    const std::uint32_t firstWhole = ((firstStatus ^ 1) - 1) >> 31;  // status 1
+    const std::uint32_t statuses =
+        Declassify(firstStatus | ((second >> 24) & (0 - firstWhole)) << 2);
+    if (statuses == 0) return 0;
+    if (!emit(first, statuses & 3)) return static_cast<std::int32_t>(written);
+    if ((statuses >> 2) == 0) return 0;
+    if (!emit(second, statuses >> 2)) return static_cast<std::int32_t>(written);
   }
-  return length % 4 == 0 ? static_cast<std::int32_t>(written) : 0;
+  if (length - at >= 4) {
+    const Characters<std::uint32_t> characters = SortCharacters(LoadLittleEndian32(bytes + at));
+    const std::uint32_t decoded = DecodeQuad(characters.values, characters.valid, characters.pad);
+    const std::uint32_t status = Declassify(decoded >> 24);
+    if (status == 0) return 0;
+    if (!emit(decoded, status)) return static_cast<std::int32_t>(written);
+    at += 4;
+  }
+  return length == at ? static_cast<std::int32_t>(written) : 0;
 }
 
 std::int32_t Base64Decode(const char* text, std::uint8_t* output) {

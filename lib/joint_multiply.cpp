@@ -18,15 +18,16 @@ namespace {
 // The signed 5-bit digits of u1 as FixedBaseMultiply forms them, in -15..16:
 // u1 = sum of digits[w] * 32^w.
 void BaseDigits(const U128& u1, std::int8_t* digits) {
+  // u1 in two 64-bit words, shifted down one window at a time.
+  std::uint64_t low = (std::uint64_t{u1.limb[1]} << 32) | u1.limb[0];
+  std::uint64_t high = (std::uint64_t{u1.limb[3]} << 32) | u1.limb[2];
   int carry = 0;
   for (int w = 0; w < kBasePointWindows; ++w) {
-    const int bit = w * kBasePointWindowBits;
-    const int limb = bit / 32;
-    std::uint64_t pair = u1.limb[limb];
-    if (limb < 3) pair |= std::uint64_t{u1.limb[limb + 1]} << 32;
-    int d = static_cast<int>((pair >> (bit % 32)) & 31u) + carry;
+    const int d = static_cast<int>(low & 31u) + carry;
     carry = d > 16 ? 1 : 0;
     digits[w] = static_cast<std::int8_t>(d - 32 * carry);
+    low = (low >> kBasePointWindowBits) | (high << (64 - kBasePointWindowBits));
+    high >>= kBasePointWindowBits;
   }
 }
 
