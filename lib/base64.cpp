@@ -103,9 +103,10 @@ std::int32_t Base64DecodeCounted(const char* text, std::uint32_t length, std::ui
     return status == 1;
   };
   // Where the padding stands and whether a quad is accepted are public; the
-  // values of the characters are not. Two quads at a time: the second's status
+  // values of the characters are not. Two quads at a time on 64-bit targets (on
+  // 32-bit ones a 64-bit word is two, and code size counts): the second's status
   // is made public only where the first is accepted without padding.
-  for (; length - at >= 8; at += 8) {
+  for (; sizeof(void*) >= 8 && length - at >= 8; at += 8) {
     const std::uint64_t eight =
         std::uint64_t{LoadLittleEndian32(bytes + at + 4)} << 32 | LoadLittleEndian32(bytes + at);
     const Characters<std::uint64_t> characters = SortCharacters(eight);
@@ -124,13 +125,12 @@ std::int32_t Base64DecodeCounted(const char* text, std::uint32_t length, std::ui
     if ((statuses >> 2) == 0) return 0;
     if (!emit(second, statuses >> 2)) return static_cast<std::int32_t>(written);
   }
-  if (length - at >= 4) {
+  for (; length - at >= 4; at += 4) {
     const Characters<std::uint32_t> characters = SortCharacters(LoadLittleEndian32(bytes + at));
     const std::uint32_t decoded = DecodeQuad(characters.values, characters.valid, characters.pad);
     const std::uint32_t status = Declassify(decoded >> 24);
     if (status == 0) return 0;
     if (!emit(decoded, status)) return static_cast<std::int32_t>(written);
-    at += 4;
   }
   return length == at ? static_cast<std::int32_t>(written) : 0;
 }

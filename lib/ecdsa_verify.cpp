@@ -18,6 +18,32 @@ using namespace velmora;
 
 namespace {
 
+// Whether Q lies on the curve: x^3 + a x + b = y^2 (mod p). Otherwise u2 Q would
+// be computed on some other curve, where a small subgroup could leak or forge.
+// Not inlined: its values would otherwise widen Verify's frame, which lies above
+// the whole multiplication.
+__attribute__((noinline)) bool OnCurve(const CurvePoint& Q) {
+  const DomainParameters& curve = kDomainParameters;
+#if UINTPTR_MAX > 0xffffffffu
+  using F = PrimeField;
+  const F::Element x = F::ReduceOnce(F::Load(Q.x)), y = F::ReduceOnce(F::Load(Q.y));
+  const F::Element rightSide =
+      F::Add(F::Multiply(F::Add(F::Square(x), F::Load(curve.a)), x), F::Load(curve.b));
+  return F::IsZero(F::Subtract(rightSide, F::Square(y)));
+#else
+  // 32-bit targets, whose Windows DLL's size is held down: the active-modulus
+  // routines the library has anyway, rather than the fixed field inline.
+  SelectFieldModulus();
+  U128 rightSide, y2;
+  ModMul(Q.x, Q.x, rightSide);
+  ModAdd(rightSide, curve.a, rightSide);
+  ModMul(rightSide, Q.x, rightSide);
+  ModAdd(rightSide, curve.b, rightSide);
+  ModMul(Q.y, Q.y, y2);
+  return U128Compare(rightSide, y2) == 0;
+#endif
+}
+
 // The checks and the computation, under the lock; every way out leads through
 // LeaveExport. Nothing here is secret: it all runs in variable time. Not
 // inlined, like Sign.
@@ -33,15 +59,7 @@ __attribute__((noinline)) std::int32_t Verify(const char* publicKeyText, const v
   U128FromBytes(w.blob + 16, Q.y);
   Q.flag = 1;
 
-  // Q must lie on the curve: x^3 + a x + b = y^2 (mod p). Otherwise u2 Q would be
-  // computed on some other curve, where a small subgroup could leak or forge.
-  {
-    using F = PrimeField;
-    const F::Element x = F::ReduceOnce(F::Load(Q.x)), y = F::ReduceOnce(F::Load(Q.y));
-    const F::Element x3axb =
-        F::Add(F::Multiply(F::Add(F::Square(x), F::Load(curve.a)), x), F::Load(curve.b));
-    if (!F::IsZero(F::Subtract(x3axb, F::Square(y)))) return 0;
-  }
+  if (!OnCurve(Q)) return 0;
 
   if (Base64DecodeCounted(signatureText, 44, w.blob) != 32) return 0;
   U128FromBytes(w.blob, w.r);
