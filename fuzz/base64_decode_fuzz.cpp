@@ -1,7 +1,6 @@
-// Base64Decode against a plain reference decoder written from its contract: the
-// input, NUL-terminated, is the text; the output buffer has exactly the room the
-// contract asks for (3 bytes per 4 characters). Also Base64Encode of the input
-// bytes must decode back to them.
+// Base64Decode and Base64DecodePublic against a plain reference decoder written from its contract:
+// the input, NUL-terminated, is the text; the output buffer has exactly the room the contract asks
+// for (3 bytes per 4 characters). Also Base64Encode of the input bytes must decode back to them.
 
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +55,13 @@ void CheckDecode(std::string_view input) {
   if (count != ReferenceDecode(reference, expected)) std::abort();
   if (expected.size() > room) std::abort();
   if (!expected.empty() && std::memcmp(output.get(), expected.data(), expected.size()) != 0) {
+    std::abort();
+  }
+  // The table decoder for public texts, on the measured text.
+  auto publicOutput = std::make_unique<std::uint8_t[]>(room);
+  const auto length = static_cast<std::uint32_t>(reference.size());
+  if (Base64DecodePublic(text.get(), length, publicOutput.get()) != count) std::abort();
+  if (!expected.empty() && std::memcmp(publicOutput.get(), expected.data(), expected.size()) != 0) {
     std::abort();
   }
 }

@@ -67,6 +67,19 @@ std::uint32_t DecodeQuad(std::uint32_t values, std::uint32_t valid, std::uint32_
   return ((0 - accepted) & (1 + pad2 + pad3)) << 24 | group;
 }
 
+// For public texts: each byte's value, -1 outside the alphabet, kPad for "=".
+constexpr std::int8_t kPad = -2;
+constexpr struct SixBitsTable {
+  std::int8_t value[256];
+  constexpr SixBitsTable() : value() {
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::int8_t& v : value) v = -1;
+    for (int i = 0; i < 64; ++i)
+      value[static_cast<std::uint8_t>(alphabet[i])] = static_cast<std::int8_t>(i);
+    value[static_cast<std::uint8_t>('=')] = kPad;
+  }
+} kSixBits;
+
 }  // namespace
 
 std::int32_t Base64Encode(const std::uint8_t* input, std::int32_t count, char* output) {
@@ -131,6 +144,30 @@ std::int32_t Base64DecodeCounted(const char* text, std::uint32_t length, std::ui
     const std::uint32_t status = Declassify(decoded >> 24);
     if (status == 0) return 0;
     if (!emit(decoded, status)) return static_cast<std::int32_t>(written);
+  }
+  return length == at ? static_cast<std::int32_t>(written) : 0;
+}
+
+std::int32_t Base64DecodePublic(const char* text, std::uint32_t length, std::uint8_t* output) {
+  if (static_cast<const void*>(text) == static_cast<const void*>(output)) return 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
+  std::uint32_t written = 0, at = 0;
+  for (; length - at >= 4; at += 4) {
+    const int v0 = kSixBits.value[bytes[at]], v1 = kSixBits.value[bytes[at + 1]],
+              v2 = kSixBits.value[bytes[at + 2]], v3 = kSixBits.value[bytes[at + 3]];
+    if ((v0 | v1 | v2 | v3) >= 0) {
+      const int group = v0 << 18 | v1 << 12 | v2 << 6 | v3;
+      output[written] = static_cast<std::uint8_t>(group >> 16);
+      output[written + 1] = static_cast<std::uint8_t>(group >> 8);
+      output[written + 2] = static_cast<std::uint8_t>(group);
+      written += 3;
+      continue;
+    }
+    // A padded quad, which ends the text, or a rejected one.
+    if ((v0 | v1) < 0 || v3 != kPad || (v2 < 0 && v2 != kPad)) return 0;
+    output[written++] = static_cast<std::uint8_t>((v0 << 2) | (v1 >> 4));
+    if (v2 != kPad) output[written++] = static_cast<std::uint8_t>((v1 << 4) | (v2 >> 2));
+    return static_cast<std::int32_t>(written);
   }
   return length == at ? static_cast<std::int32_t>(written) : 0;
 }

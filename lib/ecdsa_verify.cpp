@@ -18,6 +18,17 @@ using namespace velmora;
 
 namespace {
 
+// Decodes the 44 characters of a public key or signature text: from a table on
+// 64-bit targets, and on 32-bit ones, whose Windows DLL's size is held down, by
+// the decoder signing uses anyway.
+std::int32_t DecodePublicText(const char* text, std::uint8_t* output) {
+#if UINTPTR_MAX > 0xffffffffu
+  return Base64DecodePublic(text, 44, output);
+#else
+  return Base64DecodeCounted(text, 44, output);
+#endif
+}
+
 // Whether Q lies on the curve: x^3 + a x + b = y^2 (mod p). Otherwise u2 Q would
 // be computed on some other curve, where a small subgroup could leak or forge.
 // Not inlined: its values would otherwise widen Verify's frame, which lies above
@@ -53,7 +64,7 @@ __attribute__((noinline)) std::int32_t Verify(const char* publicKeyText, const v
   ExportSlots& w = exportSlots;
   const DomainParameters& curve = kDomainParameters;
   if (PublicStringLength(publicKeyText) != 44 || PublicStringLength(signatureText) != 44) return 0;
-  if (Base64DecodeCounted(publicKeyText, 44, w.blob) != 32) return 0;
+  if (DecodePublicText(publicKeyText, w.blob) != 32) return 0;
   CurvePoint& Q = w.publicPoint;
   U128FromBytes(w.blob, Q.x);
   U128FromBytes(w.blob + 16, Q.y);
@@ -61,7 +72,7 @@ __attribute__((noinline)) std::int32_t Verify(const char* publicKeyText, const v
 
   if (!OnCurve(Q)) return 0;
 
-  if (Base64DecodeCounted(signatureText, 44, w.blob) != 32) return 0;
+  if (DecodePublicText(signatureText, w.blob) != 32) return 0;
   U128FromBytes(w.blob, w.r);
   U128FromBytes(w.blob + 16, w.s);
   if (U128IsZero(w.r) || U128Compare(w.r, curve.n) >= 0) return 0;

@@ -17,10 +17,16 @@ namespace velmora {
 namespace {
 
 // Decodes from an exact-size heap copy, so ASan reports any read past the NUL.
+// The table decoder for public texts must write the same bytes.
 std::int32_t DecodeExact(const std::string& text, std::vector<std::uint8_t>& bytes) {
   std::vector<char> copy(text.c_str(), text.c_str() + text.size() + 1);
   bytes.assign(3 * (text.size() / 4 + 1), 0xAA);
-  return Base64Decode(copy.data(), bytes.data());
+  const std::int32_t count = Base64Decode(copy.data(), bytes.data());
+  std::vector<std::uint8_t> publicBytes(bytes.size(), 0xAA);
+  const auto length = static_cast<std::uint32_t>(std::strlen(copy.data()));
+  EXPECT_EQ(Base64DecodePublic(copy.data(), length, publicBytes.data()), count);
+  EXPECT_EQ(publicBytes, bytes);
+  return count;
 }
 
 std::string Encode(const std::string& bytes) {
