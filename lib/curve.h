@@ -27,6 +27,8 @@ struct CurveScratch {
   U128 entryY;                //   negated for a negative digit
   U128 negatedY;
   JacobianPoint oddMultiples[8];  // JointMultiply: Q, 3Q, ..., 15Q
+  U128 oddZ2[8];                  //   and their Z^2
+  U128 oddZ3[8];                  //   and Z^3
   JacobianPoint addend;           // JointMultiply: -kQ, or a multiple of G
   std::int8_t nafDigits[130];     // JointMultiply: u2 in width-5 NAF
 };

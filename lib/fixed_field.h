@@ -96,6 +96,16 @@ struct Field {
     return K::MultiplyModulo(a, b, kComplement);
   }
   static Element Square(const Element& a) { return K::SquareModulo(a, kComplement); }
+  // Loose results, congruent but not always below m: only for operands of
+  // Multiply and Square, which take any 128-bit value (the Loose ones included).
+  static Element MultiplyLoose(const Element& a, const Element& b) {
+    return K::MultiplyLoose(a, b, kComplement);
+  }
+  static Element SquareLoose(const Element& a) { return K::SquareLoose(a, kComplement); }
+  static Element AddLoose(const Element& a, const Element& b) {
+    return K::AddLoose(a, b, kComplement);
+  }
+  static Element TripleLoose(const Element& a) { return K::TripleLoose(a, kComplement); }
 
   // x^(2^count).
   static Element SquareTimes(Element x, int count) {

@@ -87,12 +87,17 @@ J<F> ReducedQ(const CurvePoint& Q) {
   return {F::ReduceOnce(F::Load(Q.x)), F::ReduceOnce(F::Load(Q.y)), F::FromWord(1)};
 }
 
+// With its Z^2 and Z^3, which each of its additions would otherwise compute.
 template <typename F>
 void StoreOddMultiple(int i, const J<F>& multiple) {
-  JacobianPoint& odd = curveScratch.oddMultiples[i];
+  CurveScratch& s = curveScratch;
+  JacobianPoint& odd = s.oddMultiples[i];
   F::Store(multiple.X, odd.X);
   F::Store(multiple.Y, odd.Y);
   F::Store(multiple.Z, odd.Z);
+  const typename F::Element z2 = F::Square(multiple.Z);
+  F::Store(z2, s.oddZ2[i]);
+  F::Store(F::Multiply(z2, multiple.Z), s.oddZ3[i]);
 }
 
 template <typename F>
@@ -198,10 +203,12 @@ J<F> JointSum(const U128& u1, const U128& u2) {
   J<F> sum{F::FromWord(1), F::FromWord(1), F::Zero()};  // infinity
   // Adds odd[|d| / 2], negated for d < 0, to sum.
   const auto addOdd = [&](int d) {
-    const JacobianPoint& entry = odd[(d > 0 ? d : -d) / 2];
+    const int i = (d > 0 ? d : -d) / 2;
+    const JacobianPoint& entry = odd[i];
     J<F> addend{F::Load(entry.X), F::Load(entry.Y), F::Load(entry.Z)};
     if (d < 0) addend.Y = F::Negate(addend.Y);
-    sum = Add(sum, addend, false);
+    const point_formulas::ZPowers<F> powers{F::Load(s.oddZ2[i]), F::Load(s.oddZ3[i])};
+    sum = Add(sum, addend, false, &powers);
   };
   // The entry of window w for digit d, negated for d < 0, with Z = 1.
   const auto baseEntry = [](int w, int d) {
@@ -238,6 +245,8 @@ J<F> JointSum(const U128& u1, const U128& u2) {
   SecureWipe(s.scalar);
   SecureWipe(s.nafDigits);
   SecureWipe(s.oddMultiples);
+  SecureWipe(s.oddZ2);
+  SecureWipe(s.oddZ3);
   return sum;
 }
 

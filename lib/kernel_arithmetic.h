@@ -182,6 +182,30 @@ struct Kernel : W {
     return Join((High(s.value) >> 1) | (s.bit << 63), (Low(s.value) >> 1) | (High(s.value) << 63));
   }
 
+  // Loose forms, for values that only go on into MultiplyModulo and
+  // SquareModulo (which take any 128-bit value): congruent to the exact result,
+  // but not always below m. Kernels that have nothing faster give the exact one.
+  static Element MultiplyLoose(const Element& a, const Element& b, Word c) {
+    if constexpr (requires { W::AssemblyMultiplyLoose(a, b, c); }) {
+      return W::AssemblyMultiplyLoose(a, b, c);
+    }
+    return MultiplyModulo(a, b, c);
+  }
+  static Element SquareLoose(const Element& a, Word c) {
+    if constexpr (requires { W::AssemblySquareLoose(a, c); }) return W::AssemblySquareLoose(a, c);
+    return SquareModulo(a, c);
+  }
+  // For reduced a, b.
+  static Element AddLoose(const Element& a, const Element& b, Word c) {
+    if constexpr (requires { W::AssemblyAddLoose(a, b, c); }) return W::AssemblyAddLoose(a, b, c);
+    return AddReduced(a, b, c);
+  }
+  // For any a.
+  static Element TripleLoose(const Element& a, Word c) {
+    if constexpr (requires { W::AssemblyTripleLoose(a, c); }) return W::AssemblyTripleLoose(a, c);
+    return AddModulo(AddModulo(a, a, c), a, c);
+  }
+
   // The steps of BinaryInverse on elements.
   struct InverseSteps {
     using Value = Element;

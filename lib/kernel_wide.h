@@ -80,6 +80,18 @@ struct X86_64MulxWords : X86_64Words {
   static Element AssemblySquareModulo(Element a, Word c) {
     return Joined(x86_64::SquareModuloMulx(Split(a), c));
   }
+  static Element AssemblyMultiplyLoose(Element a, Element b, Word c) {
+    return Joined(x86_64::MultiplyLooseMulx(Split(a), Split(b), c));
+  }
+  static Element AssemblySquareLoose(Element a, Word c) {
+    return Joined(x86_64::SquareLooseMulx(Split(a), c));
+  }
+  static Element AssemblyAddLoose(Element a, Element b, Word c) {
+    return Joined(x86_64::AddLoose(Split(a), Split(b), c));
+  }
+  static Element AssemblyTripleLoose(Element a, Word c) {
+    return Joined(x86_64::TripleLooseMulx(Split(a), c));
+  }
 };
 
 using wide = Kernel<X86_64Words>;

@@ -72,25 +72,34 @@ Projective<F> CompleteAddAffine(const Projective<F>& A, const typename F::Elemen
 // alpha = 3(X - delta)(X + delta): X3 = alpha^2 - 2 beta4,
 // Y3 = alpha (beta4 - X3) - gamma4^2 / 2, Z3 = Y2 * Z. Infinity (Z = 0) stays at
 // infinity; so does a point of order 2 (Y = 0).
+// y2, gamma4, m and alpha only go on into products: loose.
 template <typename F>
 Jacobian<F> Double(const Jacobian<F>& A) {
   using E = typename F::Element;
   const E delta = F::Square(A.Z);
-  const E y2 = F::Add(A.Y, A.Y);
-  const E gamma4 = F::Square(y2);
+  const E y2 = F::AddLoose(A.Y, A.Y);
+  const E gamma4 = F::SquareLoose(y2);
   const E beta4 = F::Multiply(A.X, gamma4);
-  const E m = F::Multiply(F::Subtract(A.X, delta), F::Add(A.X, delta));
-  const E alpha = F::Add(F::Add(m, m), m);
-  const E X3 = F::Subtract(F::Square(alpha), F::Add(beta4, beta4));
+  const E m = F::MultiplyLoose(F::Subtract(A.X, delta), F::AddLoose(A.X, delta));
+  const E alpha = F::TripleLoose(m);
+  const E X3 = F::Subtract(F::Subtract(F::Square(alpha), beta4), beta4);
   const E Y3 = F::Subtract(F::Multiply(alpha, F::Subtract(beta4, X3)), F::Half(F::Square(gamma4)));
   return {X3, Y3, F::Multiply(y2, A.Z)};
 }
 
-// A + B for public points, variable time ("add-2007-bl", 11M + 5S; with
-// affineB, B.Z = 1 and "madd-2007-bl", 7M + 4S): either at infinity gives the
-// other, A = B doubles, A = -B gives infinity.
+// B.Z^2 and B.Z^3, for an addend B that is added many times.
 template <typename F>
-Jacobian<F> Add(const Jacobian<F>& A, const Jacobian<F>& B, bool affineB) {
+struct ZPowers {
+  typename F::Element squared, cubed;
+};
+
+// A + B for public points, variable time ("add-2007-bl", 11M + 5S, or 10M +
+// 4S with B's ZPowers at hand; with affineB, B.Z = 1 and "madd-2007-bl", 7M +
+// 4S): either at infinity gives the other, A = B doubles, A = -B gives
+// infinity.
+template <typename F>
+Jacobian<F> Add(const Jacobian<F>& A, const Jacobian<F>& B, bool affineB,
+                const ZPowers<F>* powersOfB = nullptr) {
   using E = typename F::Element;
   if (F::IsZero(A.Z)) return B;
   if (F::IsZero(B.Z)) return A;
@@ -99,9 +108,9 @@ Jacobian<F> Add(const Jacobian<F>& A, const Jacobian<F>& B, bool affineB) {
   const E s2 = F::Multiply(B.Y, F::Multiply(A.Z, z1z1));
   E u1 = A.X, s1 = A.Y, z2z2 = F::FromWord(1);
   if (!affineB) {
-    z2z2 = F::Square(B.Z);
+    z2z2 = powersOfB ? powersOfB->squared : F::Square(B.Z);
     u1 = F::Multiply(A.X, z2z2);
-    s1 = F::Multiply(A.Y, F::Multiply(B.Z, z2z2));
+    s1 = F::Multiply(A.Y, powersOfB ? powersOfB->cubed : F::Multiply(B.Z, z2z2));
   }
   const E h = F::Subtract(u2, u1);
   const E r0 = F::Subtract(s2, s1);
