@@ -105,12 +105,12 @@ Jacobian<F> Add(const Jacobian<F>& A, const Jacobian<F>& B, bool affineB,
   if (F::IsZero(B.Z)) return A;
   const E z1z1 = F::Square(A.Z);
   const E u2 = F::Multiply(B.X, z1z1);
-  const E s2 = F::Multiply(B.Y, F::Multiply(A.Z, z1z1));
+  const E s2 = F::Multiply(B.Y, F::MultiplyLoose(A.Z, z1z1));
   E u1 = A.X, s1 = A.Y, z2z2 = F::FromWord(1);
   if (!affineB) {
     z2z2 = powersOfB ? powersOfB->squared : F::Square(B.Z);
     u1 = F::Multiply(A.X, z2z2);
-    s1 = F::Multiply(A.Y, powersOfB ? powersOfB->cubed : F::Multiply(B.Z, z2z2));
+    s1 = F::Multiply(A.Y, powersOfB ? powersOfB->cubed : F::MultiplyLoose(B.Z, z2z2));
   }
   const E h = F::Subtract(u2, u1);
   const E r0 = F::Subtract(s2, s1);
@@ -118,19 +118,20 @@ Jacobian<F> Add(const Jacobian<F>& A, const Jacobian<F>& B, bool affineB,
     if (F::IsZero(r0)) return Double(A);
     return {F::FromWord(1), F::FromWord(1), F::Zero()};
   }
-  const E i = F::Square(F::Add(h, h));
+  // i and r only go on into products: loose.
+  const E i = F::SquareLoose(F::AddLoose(h, h));
   const E j = F::Multiply(h, i);
-  const E r = F::Add(r0, r0);
+  const E r = F::AddLoose(r0, r0);
   const E v = F::Multiply(u1, i);
-  const E X3 = F::Subtract(F::Subtract(F::Square(r), j), F::Add(v, v));
+  const E X3 = F::Subtract(F::Subtract(F::Subtract(F::Square(r), j), v), v);
   const E s1j = F::Multiply(s1, j);
-  const E Y3 = F::Subtract(F::Multiply(r, F::Subtract(v, X3)), F::Add(s1j, s1j));
+  const E Y3 = F::Subtract(F::Subtract(F::Multiply(r, F::Subtract(v, X3)), s1j), s1j);
   E Z3;
   if (affineB) {
     const E hh = F::Square(h);
-    Z3 = F::Subtract(F::Subtract(F::Square(F::Add(A.Z, h)), z1z1), hh);
+    Z3 = F::Subtract(F::Subtract(F::Square(F::AddLoose(A.Z, h)), z1z1), hh);
   } else {
-    Z3 = F::Multiply(F::Subtract(F::Subtract(F::Square(F::Add(A.Z, B.Z)), z1z1), z2z2), h);
+    Z3 = F::Multiply(F::Subtract(F::Subtract(F::Square(F::AddLoose(A.Z, B.Z)), z1z1), z2z2), h);
   }
   return {X3, Y3, Z3};
 }
