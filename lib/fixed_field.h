@@ -107,9 +107,9 @@ struct Field {
   }
   static Element TripleLoose(const Element& a) { return K::TripleLoose(a, kComplement); }
 
-  // x^(2^count).
-  static Element SquareTimes(Element x, int count) {
-    for (int i = 0; i < count; ++i) x = Square(x);
+  // x^(2^count), loose.
+  static Element SquareTimesLoose(Element x, int count) {
+    for (int i = 0; i < count; ++i) x = SquareLoose(x);
     return x;
   }
 
@@ -118,19 +118,20 @@ struct Field {
   // follow in sliding windows of up to 4 bits over x, x^3, ..., x^15, read from
   // a table the compiler makes, so the code is two loops whatever m is. About 127
   // squarings and 27 products for n, 17 for p; the exponent is public, so its
-  // bits may choose branches and table entries.
+  // bits may choose branches and table entries. Every step but the last is
+  // loose.
   __attribute__((noinline)) static Element Invert(const Element& x) {
     Element odd[8];  // x^(2i + 1), as far as the windows below need them
     odd[0] = x;
-    const Element x2 = Square(x);
-    for (int i = 1; i < kOddPowers; ++i) odd[i] = Multiply(odd[i - 1], x2);
-    Element r = Multiply(x2, x);                                          // x^(2^2 - 1)
-    for (int k = 2; k <= 32; k *= 2) r = Multiply(SquareTimes(r, k), r);  // x^(2^2k - 1)
+    const Element x2 = SquareLoose(x);
+    for (int i = 1; i < kOddPowers; ++i) odd[i] = MultiplyLoose(odd[i - 1], x2);
+    Element r = MultiplyLoose(x2, x);                                               // x^(2^2 - 1)
+    for (int k = 2; k <= 32; k *= 2) r = MultiplyLoose(SquareTimesLoose(r, k), r);  // x^(2^2k - 1)
     for (int w = 0; w < kWindows.count; ++w) {
       const Window& window = kWindows.window[w];
-      r = Multiply(SquareTimes(r, window.squarings), odd[window.power]);
+      r = MultiplyLoose(SquareTimesLoose(r, window.squarings), odd[window.power]);
     }
-    return SquareTimes(r, kWindows.trailingZeros);
+    return ReduceOnce(SquareTimesLoose(r, kWindows.trailingZeros));
   }
 
  private:

@@ -2,7 +2,8 @@
 // squarings, which leaves the multiplier idle for most of every step; done in
 // alternation with a second inversion (InvertPair) or with the steps of point
 // formulas (SteppedInverse), the processor runs both chains side by side for
-// little more than the time of the longer.
+// little more than the time of the longer. Every step but the last is loose
+// (lib/kernel_arithmetic.h), which shortens the chain.
 #pragma once
 
 #include <array>
@@ -35,34 +36,34 @@ void InvertPair(typename A::Element& x, typename B::Element& y) {
   typename B::Element oddB[8];
   oddA[0] = x;
   oddB[0] = y;
-  const typename A::Element x2 = A::Square(x);
-  const typename B::Element y2 = B::Square(y);
+  const typename A::Element x2 = A::SquareLoose(x);
+  const typename B::Element y2 = B::SquareLoose(y);
   for (int i = 1; i < 8; ++i) {
-    if (i < kA.oddPowers) oddA[i] = A::Multiply(oddA[i - 1], x2);
-    if (i < kB.oddPowers) oddB[i] = B::Multiply(oddB[i - 1], y2);
+    if (i < kA.oddPowers) oddA[i] = A::MultiplyLoose(oddA[i - 1], x2);
+    if (i < kB.oddPowers) oddB[i] = B::MultiplyLoose(oddB[i - 1], y2);
   }
   // x^(2^64 - 1) by doubling the run of ones: 2, 4, ..., 64.
-  typename A::Element r = A::Multiply(x2, x);
-  typename B::Element s = B::Multiply(y2, y);
+  typename A::Element r = A::MultiplyLoose(x2, x);
+  typename B::Element s = B::MultiplyLoose(y2, y);
   for (int ones = 2; ones < 64; ones *= 2) {
     const typename A::Element rOnes = r;
     const typename B::Element sOnes = s;
     for (int i = 0; i < ones; ++i) {
-      r = A::Square(r);
-      s = B::Square(s);
+      r = A::SquareLoose(r);
+      s = B::SquareLoose(s);
     }
-    r = A::Multiply(r, rOnes);
-    s = B::Multiply(s, sOnes);
+    r = A::MultiplyLoose(r, rOnes);
+    s = B::MultiplyLoose(s, sOnes);
   }
   // The lower 64 bits: one squaring per bit, a product where a window ends.
   for (int i = 63; i >= 0; --i) {
-    r = A::Square(r);
-    s = B::Square(s);
-    if (kA.windowAt[i] != 0) r = A::Multiply(r, oddA[kA.windowAt[i] - 1]);
-    if (kB.windowAt[i] != 0) s = B::Multiply(s, oddB[kB.windowAt[i] - 1]);
+    r = A::SquareLoose(r);
+    s = B::SquareLoose(s);
+    if (kA.windowAt[i] != 0) r = A::MultiplyLoose(r, oddA[kA.windowAt[i] - 1]);
+    if (kB.windowAt[i] != 0) s = B::MultiplyLoose(s, oddB[kB.windowAt[i] - 1]);
   }
-  x = r;
-  y = s;
+  x = A::ReduceOnce(r);
+  y = B::ReduceOnce(s);
 }
 
 }  // namespace velmora
@@ -80,9 +81,9 @@ class SteppedInverse {
  public:
   explicit SteppedInverse(const E& x) {
     odd_[0] = x;
-    const E x2 = F::Square(x);
-    for (int i = 1; i < kWindows.oddPowers; ++i) odd_[i] = F::Multiply(odd_[i - 1], x2);
-    r_ = F::Multiply(x2, x);
+    const E x2 = F::SquareLoose(x);
+    for (int i = 1; i < kWindows.oddPowers; ++i) odd_[i] = F::MultiplyLoose(odd_[i - 1], x2);
+    r_ = F::MultiplyLoose(x2, x);
   }
 
   bool Done() const { return next_ == kCount; }
@@ -91,17 +92,17 @@ class SteppedInverse {
     const Op op = kProgram[next_++];
     if (op.save) saved_ = r_;
     if (op.kind == kSquare) {
-      r_ = F::Square(r_);
+      r_ = F::SquareLoose(r_);
     } else if (op.kind == kBySaved) {
-      r_ = F::Multiply(r_, saved_);
+      r_ = F::MultiplyLoose(r_, saved_);
     } else {
-      r_ = F::Multiply(r_, odd_[op.kind - kByOdd]);
+      r_ = F::MultiplyLoose(r_, odd_[op.kind - kByOdd]);
     }
   }
 
   E Result() {
     while (!Done()) Step();
-    return r_;
+    return F::ReduceOnce(r_);
   }
 
  private:

@@ -121,41 +121,40 @@ inline Words SquareModulo(Words a, Word c) {
 // The same with BMI2's MULX: products into any register pair, and flags left
 // alone, so a carry waits across a product; c goes in as an immediate where
 // it is a constant. About a quarter fewer instructions than the above. Only
-// for processors that have BMI2. The macros take their operands as strings,
-// registers or memory, so that lib/point_double_x86_64.h builds on them too.
+// for processors that have BMI2.
 
-// r3:r2:r1:r0 := (a1:a0) * (b1:b0). Uses rdx and t0, t1.
-#define VELMORA_X86_64_PRODUCT_MULX(a0, a1, b0, b1) \
-  "movq " a0 ", %%rdx\n\t"                          \
-  "mulxq " b0 ", %[r0], %[r1]\n\t"                  \
-  "mulxq " b1 ", %[t0], %[r2]\n\t"                  \
-  "addq %[t0], %[r1]\n\t"                           \
-  "adcq $0, %[r2]\n\t"                              \
-  "movq " a1 ", %%rdx\n\t"                          \
-  "mulxq " b1 ", %[t0], %[r3]\n\t"                  \
-  "addq %[t0], %[r2]\n\t"                           \
-  "adcq $0, %[r3]\n\t"                              \
-  "mulxq " b0 ", %[t0], %[t1]\n\t"                  \
-  "addq %[t0], %[r1]\n\t"                           \
-  "adcq %[t1], %[r2]\n\t"                           \
+// r3:r2:r1:r0 := a1:a0 * b1:b0. Uses rdx and t0, t1.
+#define VELMORA_X86_64_PRODUCT_MULX \
+  "movq %[a0], %%rdx\n\t"           \
+  "mulxq %[b0], %[r0], %[r1]\n\t"   \
+  "mulxq %[b1], %[t0], %[r2]\n\t"   \
+  "addq %[t0], %[r1]\n\t"           \
+  "adcq $0, %[r2]\n\t"              \
+  "movq %[a1], %%rdx\n\t"           \
+  "mulxq %[b1], %[t0], %[r3]\n\t"   \
+  "addq %[t0], %[r2]\n\t"           \
+  "adcq $0, %[r3]\n\t"              \
+  "mulxq %[b0], %[t0], %[t1]\n\t"   \
+  "addq %[t0], %[r1]\n\t"           \
+  "adcq %[t1], %[r2]\n\t"           \
   "adcq $0, %[r3]\n\t"
 
 // r3:r2:r1:r0 := (a1:a0)^2: 2 * a0 * a1 * 2^64 + a0^2 + a1^2 * 2^128. Uses rdx
 // and t0, t1.
-#define VELMORA_X86_64_SQUARE_MULX(a0, a1) \
-  "movq " a0 ", %%rdx\n\t"                 \
-  "mulxq " a1 ", %[r1], %[r2]\n\t"         \
-  "movl $0, %k[r3]\n\t"                    \
-  "addq %[r1], %[r1]\n\t"                  \
-  "adcq %[r2], %[r2]\n\t"                  \
-  "adcq $0, %[r3]\n\t"                     \
-  "mulxq %%rdx, %[r0], %[t0]\n\t"          \
-  "addq %[t0], %[r1]\n\t"                  \
-  "adcq $0, %[r2]\n\t"                     \
-  "adcq $0, %[r3]\n\t"                     \
-  "movq " a1 ", %%rdx\n\t"                 \
-  "mulxq %%rdx, %[t0], %[t1]\n\t"          \
-  "addq %[t0], %[r2]\n\t"                  \
+#define VELMORA_X86_64_SQUARE_MULX \
+  "movq %[a0], %%rdx\n\t"          \
+  "mulxq %[a1], %[r1], %[r2]\n\t"  \
+  "movl $0, %k[r3]\n\t"            \
+  "addq %[r1], %[r1]\n\t"          \
+  "adcq %[r2], %[r2]\n\t"          \
+  "adcq $0, %[r3]\n\t"             \
+  "mulxq %%rdx, %[r0], %[t0]\n\t"  \
+  "addq %[t0], %[r1]\n\t"          \
+  "adcq $0, %[r2]\n\t"             \
+  "adcq $0, %[r3]\n\t"             \
+  "movq %[a1], %%rdx\n\t"          \
+  "mulxq %%rdx, %[t0], %[t1]\n\t"  \
+  "addq %[t0], %[r2]\n\t"          \
   "adcq %[t1], %[r3]\n\t"
 
 // r1:r0 := (r3:r2:r1:r0) mod m, but only below 2^128, not yet below m; leaves
@@ -192,7 +191,7 @@ inline Words SquareModulo(Words a, Word c) {
 inline Words MultiplyModuloMulx(Words a, Words b, Word c) {
   const Word a0 = a.low, a1 = a.high, b0 = b.low, b1 = b.high;
   Word r0, r1, r2, r3, t0, t1, rdx;
-  __asm__(VELMORA_X86_64_PRODUCT_MULX("%[a0]", "%[a1]", "%[b0]", "%[b1]") VELMORA_X86_64_REDUCE_MULX
+  __asm__(VELMORA_X86_64_PRODUCT_MULX VELMORA_X86_64_REDUCE_MULX
           : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [t0] "=&r"(t0),
             [t1] "=&r"(t1), "=&d"(rdx)
           : [a0] "r"(a0), [a1] "r"(a1), [b0] "r"(b0), [b1] "r"(b1), [c] "ri"(c)
@@ -203,7 +202,7 @@ inline Words MultiplyModuloMulx(Words a, Words b, Word c) {
 inline Words SquareModuloMulx(Words a, Word c) {
   const Word a0 = a.low, a1 = a.high;
   Word r0, r1, r2, r3, t0, t1, rdx;
-  __asm__(VELMORA_X86_64_SQUARE_MULX("%[a0]", "%[a1]") VELMORA_X86_64_REDUCE_MULX
+  __asm__(VELMORA_X86_64_SQUARE_MULX VELMORA_X86_64_REDUCE_MULX
           : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [t0] "=&r"(t0),
             [t1] "=&r"(t1), "=&d"(rdx)
           : [a0] "r"(a0), [a1] "r"(a1), [c] "ri"(c)
@@ -217,7 +216,7 @@ inline Words SquareModuloMulx(Words a, Word c) {
 inline Words MultiplyLooseMulx(Words a, Words b, Word c) {
   const Word a0 = a.low, a1 = a.high, b0 = b.low, b1 = b.high;
   Word r0, r1, r2, r3, t0, t1, rdx;
-  __asm__(VELMORA_X86_64_PRODUCT_MULX("%[a0]", "%[a1]", "%[b0]", "%[b1]") VELMORA_X86_64_FOLD_MULX
+  __asm__(VELMORA_X86_64_PRODUCT_MULX VELMORA_X86_64_FOLD_MULX
           : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [t0] "=&r"(t0),
             [t1] "=&r"(t1), "=&d"(rdx)
           : [a0] "r"(a0), [a1] "r"(a1), [b0] "r"(b0), [b1] "r"(b1), [c] "ri"(c)
@@ -228,7 +227,7 @@ inline Words MultiplyLooseMulx(Words a, Words b, Word c) {
 inline Words SquareLooseMulx(Words a, Word c) {
   const Word a0 = a.low, a1 = a.high;
   Word r0, r1, r2, r3, t0, t1, rdx;
-  __asm__(VELMORA_X86_64_SQUARE_MULX("%[a0]", "%[a1]") VELMORA_X86_64_FOLD_MULX
+  __asm__(VELMORA_X86_64_SQUARE_MULX VELMORA_X86_64_FOLD_MULX
           : [r0] "=&r"(r0), [r1] "=&r"(r1), [r2] "=&r"(r2), [r3] "=&r"(r3), [t0] "=&r"(t0),
             [t1] "=&r"(t1), "=&d"(rdx)
           : [a0] "r"(a0), [a1] "r"(a1), [c] "ri"(c)

@@ -21,7 +21,8 @@ struct Jacobian {  // (X/Z^2, Y/Z^3); Z = 0 is the point at infinity
 // A + (x2, y2) for a finite affine (x2, y2), by Renes, Costello and Batina's
 // complete algorithm 5 for a = -3 (11M, 2 products by b): no exceptional case
 // on a curve of odd order, A at infinity and A = +-(x2, y2) included. Straight
-// line: constant time. Steps numbered as in the paper.
+// line: constant time. Steps numbered as in the paper; the sums that only go
+// on into products are loose.
 template <typename F>
 Projective<F> CompleteAddAffine(const Projective<F>& A, const typename F::Element& x2,
                                 const typename F::Element& y2) {
@@ -30,13 +31,13 @@ Projective<F> CompleteAddAffine(const Projective<F>& A, const typename F::Elemen
   const E &X1 = A.X, &Y1 = A.Y, &Z1 = A.Z;
   E t0 = F::Multiply(X1, x2);  // 1
   E t1 = F::Multiply(Y1, y2);  // 2
-  E t3 = F::Add(x2, y2);       // 3
-  E t4 = F::Add(X1, Y1);       // 4
+  E t3 = F::AddLoose(x2, y2);  // 3
+  E t4 = F::AddLoose(X1, Y1);  // 4
   t3 = F::Multiply(t3, t4);    // 5
   t4 = F::Add(t0, t1);         // 6
   t3 = F::Subtract(t3, t4);    // 7
   t4 = F::Multiply(y2, Z1);    // 8
-  t4 = F::Add(t4, Y1);         // 9
+  t4 = F::AddLoose(t4, Y1);    // 9
   E Y3 = F::Multiply(x2, Z1);  // 10
   Y3 = F::Add(Y3, X1);         // 11
   E Z3 = F::Multiply(b, Z1);   // 12
@@ -44,14 +45,13 @@ Projective<F> CompleteAddAffine(const Projective<F>& A, const typename F::Elemen
   Z3 = F::Add(X3, X3);         // 14
   X3 = F::Add(X3, Z3);         // 15
   Z3 = F::Subtract(t1, X3);    // 16
-  X3 = F::Add(t1, X3);         // 17
+  X3 = F::AddLoose(t1, X3);    // 17
   Y3 = F::Multiply(b, Y3);     // 18
   t1 = F::Add(Z1, Z1);         // 19
   E t2 = F::Add(t1, Z1);       // 20
   Y3 = F::Subtract(Y3, t2);    // 21
   Y3 = F::Subtract(Y3, t0);    // 22
-  t1 = F::Add(Y3, Y3);         // 23
-  Y3 = F::Add(t1, Y3);         // 24
+  Y3 = F::TripleLoose(Y3);     // 23, 24
   t1 = F::Add(t0, t0);         // 25
   t0 = F::Add(t1, t0);         // 26
   t0 = F::Subtract(t0, t2);    // 27
