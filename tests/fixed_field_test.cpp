@@ -170,6 +170,57 @@ TYPED_TEST(FixedFieldTest, UnaryOperationsMatchBignum) {
   }
 }
 
+// The products take any 128-bit operands, and the loose forms give values
+// congruent to the exact result: the point formulas feed one into the other.
+// Unreduced operands (m + k, 2^128 - 1, random 128-bit values) are where a
+// missing carry would show.
+TYPED_TEST(FixedFieldTest, LooseOperationsAreCongruent) {
+  using F = typename TypeParam::F;
+  using Element = typename F::Element;
+  std::vector<U128> reduced = this->Values(30);
+  std::vector<U128> any = reduced;
+  Bn x = NewBn();
+  for (int k : {0, 1, 2}) {  // m + k
+    BN_add(x.get(), this->m.get(), test::BnFromHex(std::to_string(k).c_str()).get());
+    any.push_back(ToU128(x.get()));
+  }
+  any.push_back(test::U128FromHex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"));
+  any.push_back(test::U128FromHex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFE"));
+  for (int i = 0; i < 30; ++i) any.push_back(test::RandomU128());
+
+  Bn expected = NewBn();
+  // result is congruent to expected and, for the exact forms, below m.
+  const auto check = [&](Element result, bool exact, const char* name, const U128& a,
+                         const U128& b) {
+    U128 out;
+    F::Store(result, out);
+    const bool good = BN_cmp(this->Mod(out).get(), expected.get()) == 0 &&
+                      (!exact || BN_cmp(ToBn(out).get(), this->m.get()) < 0);
+    return ::testing::AssertionResult(good)
+           << name << "(" << test::Hex(a) << ", " << test::Hex(b) << ") = " << test::Hex(out);
+  };
+  for (const U128& a : any) {
+    for (const U128& b : any) {
+      BN_mod_mul(expected.get(), ToBn(a).get(), ToBn(b).get(), this->m.get(), Ctx());
+      ASSERT_TRUE(check(F::Multiply(F::Load(a), F::Load(b)), true, "Multiply", a, b));
+      ASSERT_TRUE(check(F::MultiplyLoose(F::Load(a), F::Load(b)), false, "MultiplyLoose", a, b));
+    }
+    BN_mod_sqr(expected.get(), ToBn(a).get(), this->m.get(), Ctx());
+    ASSERT_TRUE(check(F::Square(F::Load(a)), true, "Square", a, a));
+    ASSERT_TRUE(check(F::SquareLoose(F::Load(a)), false, "SquareLoose", a, a));
+    BN_add(x.get(), ToBn(a).get(), ToBn(a).get());
+    BN_add(x.get(), x.get(), ToBn(a).get());
+    BN_mod(expected.get(), x.get(), this->m.get(), Ctx());
+    ASSERT_TRUE(check(F::TripleLoose(F::Load(a)), false, "TripleLoose", a, a));
+  }
+  for (const U128& a : reduced) {
+    for (const U128& b : reduced) {
+      BN_mod_add(expected.get(), ToBn(a).get(), ToBn(b).get(), this->m.get(), Ctx());
+      ASSERT_TRUE(check(F::AddLoose(F::Load(a), F::Load(b)), false, "AddLoose", a, b));
+    }
+  }
+}
+
 // ReduceOnce takes any 128-bit value, the unreduced ones near m and 2^128 among them.
 TYPED_TEST(FixedFieldTest, ReduceOnceTakesEvery128BitValue) {
   using F = typename TypeParam::F;
