@@ -113,8 +113,8 @@ void OddMultiples(const CurvePoint& Q) {
 
 #if VELMORA_SIDE_BY_SIDE
 // OddMultiples, with a step of `inverse` after each product of the doubling
-// and the additions (Double's and Add's formulas, written out for finite
-// A != +-B), so that the inversion's chain runs beside theirs.
+// and the additions (Double's formulas and co-Z additions, written out for
+// finite A != +-B), so that the inversion's chain runs beside theirs.
 template <typename F, typename N>
 __attribute__((noinline)) void OddMultiplesBeside(const CurvePoint& Q, SteppedInverse<N>& inverse) {
   using E = typename F::Element;
@@ -139,44 +139,36 @@ __attribute__((noinline)) void OddMultiplesBeside(const CurvePoint& Q, SteppedIn
   const E twiceX = F::Subtract(F::Subtract(alpha2, beta4), beta4);
   const E twiceYOut = F::Subtract(F::Multiply(alpha, F::Subtract(beta4, twiceX)), gamma8);
   inverse.Step();
-  // B = 2Q throughout: its Z powers once.
+  // Q in the Jacobian form of 2Q's Z, then each (2i + 1) Q = (2i - 1) Q + 2Q by
+  // Meloni's co-Z addition (5M + 2S): the two summands share their Z, and the
+  // addition leaves 2Q in the Z of the sum, ready for the next.
   const E z2z2 = F::Square(twiceZ);
   inverse.Step();
-  const E z2z2z2 = F::MultiplyLoose(twiceZ, z2z2);
+  const E z2z2z2 = F::Multiply(twiceZ, z2z2);
+  inverse.Step();
+  J<F> twice{twiceX, twiceYOut, twiceZ};
+  multiple = {F::Multiply(multiple.X, z2z2), F::Multiply(multiple.Y, z2z2z2), twiceZ};
   inverse.Step();
   for (int i = 1; i < 8; ++i) {
-    const J<F>& A = multiple;
-    const E z1z1 = F::Square(A.Z);
+    const E dx = F::Subtract(multiple.X, twice.X);
+    const E a = F::SquareLoose(dx);
     inverse.Step();
-    const E u1 = F::Multiply(A.X, z2z2);
+    const E b = F::Multiply(twice.X, a);
     inverse.Step();
-    const E u2 = F::Multiply(twiceX, z1z1);
+    const E c = F::Multiply(multiple.X, a);
     inverse.Step();
-    const E s1 = F::Multiply(A.Y, z2z2z2);
+    const E dy = F::Subtract(multiple.Y, twice.Y);
+    const E d = F::Square(dy);
     inverse.Step();
-    const E z1Cubed = F::MultiplyLoose(A.Z, z1z1);
+    const E e = F::Multiply(twice.Y, F::Subtract(c, b));
     inverse.Step();
-    const E s2 = F::Multiply(twiceYOut, z1Cubed);
+    const E X3 = F::Subtract(F::Subtract(d, b), c);
+    const E Y3 = F::Subtract(F::Multiply(dy, F::Subtract(b, X3)), e);
     inverse.Step();
-    const E h = F::Subtract(u2, u1);
-    const E r = F::AddLoose(F::Subtract(s2, s1), F::Subtract(s2, s1));
-    const E hi = F::SquareLoose(F::AddLoose(h, h));
-    inverse.Step();
-    const E j = F::Multiply(h, hi);
-    inverse.Step();
-    const E v = F::Multiply(u1, hi);
-    inverse.Step();
-    const E X3 = F::Subtract(F::Subtract(F::Subtract(F::Square(r), j), v), v);
-    inverse.Step();
-    const E s1j = F::Multiply(s1, j);
-    inverse.Step();
-    const E Y3 = F::Subtract(F::Subtract(F::Multiply(r, F::Subtract(v, X3)), s1j), s1j);
-    inverse.Step();
-    const E zz = F::Square(F::AddLoose(A.Z, twiceZ));
-    inverse.Step();
-    const E Z3 = F::Multiply(F::Subtract(F::Subtract(zz, z1z1), z2z2), h);
+    const E Z3 = F::Multiply(twice.Z, dx);
     inverse.Step();
     multiple = {X3, Y3, Z3};
+    twice = {b, e, Z3};
     StoreOddMultiple<F>(i, multiple);
   }
 }
