@@ -1,12 +1,10 @@
-// Inversions beside other work. Each is a chain of about 130 dependent
+// Two inversions side by side. Each is a chain of about 130 dependent
 // squarings, which leaves the multiplier idle for most of every step; done in
-// alternation with a second inversion (InvertPair) or with the steps of point
-// formulas (SteppedInverse), the processor runs both chains side by side for
+// alternation (InvertPair), the processor runs both chains side by side for
 // little more than the time of the longer. Every step but the last is loose
 // (lib/kernel_arithmetic.h), which shortens the chain.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "lib/fixed_field.h"
@@ -65,88 +63,5 @@ void InvertPair(typename A::Element& x, typename B::Element& y) {
   x = A::ReduceOnce(r);
   y = B::ReduceOnce(s);
 }
-
-}  // namespace velmora
-
-namespace velmora {
-
-// x^-1 modulo F's modulus (0 gives 0), as F::Invert computes it, one squaring
-// or product per Step(), so that a caller can put independent work between
-// the steps and the processor runs both at once. The exponent is a public
-// constant: its bits, not the values, choose the steps.
-template <typename F>
-class SteppedInverse {
-  using E = typename F::Element;
-
- public:
-  explicit SteppedInverse(const E& x) {
-    odd_[0] = x;
-    const E x2 = F::SquareLoose(x);
-    for (int i = 1; i < kWindows.oddPowers; ++i) odd_[i] = F::MultiplyLoose(odd_[i - 1], x2);
-    r_ = F::MultiplyLoose(x2, x);
-  }
-
-  bool Done() const { return next_ == kCount; }
-
-  void Step() {
-    const Op op = kProgram[next_++];
-    if (op.save) saved_ = r_;
-    if (op.kind == kSquare) {
-      r_ = F::SquareLoose(r_);
-    } else if (op.kind == kBySaved) {
-      r_ = F::MultiplyLoose(r_, saved_);
-    } else {
-      r_ = F::MultiplyLoose(r_, odd_[op.kind - kByOdd]);
-    }
-  }
-
-  E Result() {
-    while (!Done()) Step();
-    return F::ReduceOnce(r_);
-  }
-
- private:
-  // kSquare, kBySaved, or kByOdd + j for a product by x^(2j + 1); save: r is
-  // kept first, for the kBySaved that closes a run of ones.
-  static constexpr int kSquare = 0, kBySaved = 1, kByOdd = 2;
-  struct Op {
-    int kind = kSquare;
-    bool save = false;
-  };
-  static constexpr fixed_field::InversionWindows kWindows =
-      fixed_field::InversionWindowsOf(F::kModulusLow - 2);
-
-  // The steps of InvertPair's chain: x^(2^64 - 1) by doubling the run of ones,
-  // then a squaring per bit of the lower 64 and a product where a window ends.
-  template <int N>
-  static constexpr int Program(std::array<Op, N>* ops) {
-    int n = 0;
-    const auto put = [&](Op op) {
-      if (ops != nullptr) (*ops)[n] = op;
-      ++n;
-    };
-    for (int ones = 2; ones < 64; ones *= 2) {
-      for (int i = 0; i < ones; ++i) put({kSquare, i == 0});
-      put({kBySaved, false});
-    }
-    for (int i = 63; i >= 0; --i) {
-      put({kSquare, false});
-      if (kWindows.windowAt[i] != 0) put({kByOdd + kWindows.windowAt[i] - 1, false});
-    }
-    return n;
-  }
-  static constexpr int kCount = Program<1>(nullptr);
-  static constexpr std::array<Op, kCount> MakeProgram() {
-    std::array<Op, kCount> ops{};
-    Program<kCount>(&ops);
-    return ops;
-  }
-  static constexpr std::array<Op, kCount> kProgram = MakeProgram();
-
-  E odd_[8];
-  E r_;
-  E saved_;
-  int next_ = 0;
-};
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include "lib/domain_parameters.h"
 #include "lib/fixed_field.h"
 #include "lib/inverse_pair.h"
+#include "lib/inverse_variable_time.h"
 #include "lib/kernel_choice.h"
 #include "lib/modular_arithmetic.h"
 #include "lib/point_formulas.h"
@@ -79,9 +80,9 @@ __attribute__((noinline)) bool DoubleBesideMixedAdd(J<F>& A, J<F>& B, const type
 }
 #endif
 
-// Q, reduced, then 3Q .. 15Q by adding 2Q, into curveScratch.oddMultiples: all
-// distinct and finite, n being a large prime. Kept in the scratch rather than
-// in a frame, which would lie above every call of the multiplication.
+// Q, 3Q, ..., 15Q go into curveScratch.oddMultiples: all distinct and finite,
+// n being a large prime. Kept in the scratch rather than in a frame, which
+// would lie above every call of the multiplication.
 template <typename F>
 J<F> ReducedQ(const CurvePoint& Q) {
   return {F::ReduceOnce(F::Load(Q.x)), F::ReduceOnce(F::Load(Q.y)), F::FromWord(1)};
@@ -100,79 +101,33 @@ void StoreOddMultiple(int i, const J<F>& multiple) {
   F::Store(F::Multiply(z2, multiple.Z), s.oddZ3[i]);
 }
 
+// Q, then each (2i + 1) Q = (2i - 1) Q + 2Q by Meloni's co-Z addition (5M + 2S):
+// Q is first brought to 2Q's Z, and each addition leaves 2Q in the Z of the
+// sum, ready for the next. The summands are never equal or opposite.
 template <typename F>
 void OddMultiples(const CurvePoint& Q) {
-  J<F> multiple = ReducedQ<F>(Q);
-  const J<F> twice = point_formulas::Double(multiple);
-  StoreOddMultiple<F>(0, multiple);
-  for (int i = 1; i < 8; ++i) {
-    multiple = point_formulas::Add(multiple, twice, false);
-    StoreOddMultiple<F>(i, multiple);
-  }
-}
-
-#if VELMORA_SIDE_BY_SIDE
-// OddMultiples, with a step of `inverse` after each product of the doubling
-// and the additions (Double's formulas and co-Z additions, written out for
-// finite A != +-B), so that the inversion's chain runs beside theirs.
-template <typename F, typename N>
-__attribute__((noinline)) void OddMultiplesBeside(const CurvePoint& Q, SteppedInverse<N>& inverse) {
   using E = typename F::Element;
   J<F> multiple = ReducedQ<F>(Q);
   StoreOddMultiple<F>(0, multiple);
-  const E delta = F::Square(multiple.Z);
-  inverse.Step();
-  const E twiceY = F::AddLoose(multiple.Y, multiple.Y);
-  const E gamma4 = F::SquareLoose(twiceY);
-  inverse.Step();
-  const E beta4 = F::Multiply(multiple.X, gamma4);
-  inverse.Step();
-  const E m = F::MultiplyLoose(F::Subtract(multiple.X, delta), F::AddLoose(multiple.X, delta));
-  inverse.Step();
-  const E alpha = F::TripleLoose(m);
-  const E alpha2 = F::Square(alpha);
-  inverse.Step();
-  const E gamma8 = F::Half(F::Square(gamma4));
-  inverse.Step();
-  const E twiceZ = F::Multiply(twiceY, multiple.Z);
-  inverse.Step();
-  const E twiceX = F::Subtract(F::Subtract(alpha2, beta4), beta4);
-  const E twiceYOut = F::Subtract(F::Multiply(alpha, F::Subtract(beta4, twiceX)), gamma8);
-  inverse.Step();
-  // Q in the Jacobian form of 2Q's Z, then each (2i + 1) Q = (2i - 1) Q + 2Q by
-  // Meloni's co-Z addition (5M + 2S): the two summands share their Z, and the
-  // addition leaves 2Q in the Z of the sum, ready for the next.
-  const E z2z2 = F::Square(twiceZ);
-  inverse.Step();
-  const E z2z2z2 = F::Multiply(twiceZ, z2z2);
-  inverse.Step();
-  J<F> twice{twiceX, twiceYOut, twiceZ};
-  multiple = {F::Multiply(multiple.X, z2z2), F::Multiply(multiple.Y, z2z2z2), twiceZ};
-  inverse.Step();
+  J<F> twice = point_formulas::Double(multiple);
+  const E zz = F::Square(twice.Z);
+  multiple = {F::Multiply(multiple.X, zz), F::Multiply(multiple.Y, F::Multiply(zz, twice.Z)),
+              twice.Z};
   for (int i = 1; i < 8; ++i) {
     const E dx = F::Subtract(multiple.X, twice.X);
     const E a = F::SquareLoose(dx);
-    inverse.Step();
     const E b = F::Multiply(twice.X, a);
-    inverse.Step();
     const E c = F::Multiply(multiple.X, a);
-    inverse.Step();
     const E dy = F::Subtract(multiple.Y, twice.Y);
-    const E d = F::Square(dy);
-    inverse.Step();
     const E e = F::Multiply(twice.Y, F::Subtract(c, b));
-    inverse.Step();
-    const E X3 = F::Subtract(F::Subtract(d, b), c);
+    const E X3 = F::Subtract(F::Subtract(F::Square(dy), b), c);
     const E Y3 = F::Subtract(F::Multiply(dy, F::Subtract(b, X3)), e);
-    inverse.Step();
     const E Z3 = F::Multiply(twice.Z, dx);
-    inverse.Step();
     multiple = {X3, Y3, Z3};
     twice = {b, e, Z3};
     StoreOddMultiple<F>(i, multiple);
   }
 }
-#endif
 
 // u1 * G + u2 * Q in Jacobian form (Z = 0 at infinity): u2 * Q by doublings
 // and additions of odd multiples, u1 * G by mixed additions of the table's
@@ -283,20 +238,21 @@ bool JointMultiplyHasX(const U128& u1, const U128& u2, const CurvePoint& Q, cons
   });
 }
 
+#if VELMORA_HAVE_INVERSE_VARIABLE_TIME
+constexpr safegcd::Modulus kOrderSafegcd = safegcd::MakeModulus(kDomainParameters.n);
+#endif
+
 bool SignatureSumHasX(const U128& e, const U128& r, U128& s, const CurvePoint& Q) {
   return WithChosenKernel([&]<typename K>(K) {
     using F = PrimeFieldOver<K>;
     using N = OrderFieldOver<K>;
-#if VELMORA_SIDE_BY_SIDE
-    SteppedInverse<N> inverse(N::Load(s));
-    OddMultiplesBeside<F>(Q, inverse);
-    const typename N::Element w = inverse.Result();
-#else
     OddMultiples<F>(Q);
+#if VELMORA_HAVE_INVERSE_VARIABLE_TIME
+    s = InverseVariableTime(s, kOrderSafegcd);
+#else
     InvertConstantTime<N>(s);
-    const typename N::Element w = N::Load(s);
 #endif
-    N::Store(w, s);
+    const typename N::Element w = N::Load(s);
     U128 u1, u2;
     N::Store(N::Multiply(N::Load(e), w), u1);
     N::Store(N::Multiply(N::Load(r), w), u2);
