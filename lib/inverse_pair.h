@@ -9,16 +9,6 @@
 
 #include "lib/fixed_field.h"
 
-// The side-by-side forms (InvertPair here, and the doubling beside an addition
-// of verification) where they pay for their code: 64-bit targets. The 32-bit
-// ones, the Windows DLL among them, whose size is held down, run the one-at-a-
-// time forms the rest of the library already has.
-#if UINTPTR_MAX > 0xffffffffu
-#define VELMORA_SIDE_BY_SIDE 1
-#else
-#define VELMORA_SIDE_BY_SIDE 0
-#endif
-
 namespace velmora {
 
 // x := x^-1 modulo A's modulus and y := y^-1 modulo B's (0 gives 0), as

@@ -72,9 +72,14 @@ Projective<F> CompleteAddAffine(const Projective<F>& A, const typename F::Elemen
 // alpha = 3(X - delta)(X + delta): X3 = alpha^2 - 2 beta4,
 // Y3 = alpha (beta4 - X3) - gamma4^2 / 2, Z3 = Y2 * Z. Infinity (Z = 0) stays at
 // infinity; so does a point of order 2 (Y = 0).
-// y2, gamma4, m and alpha only go on into products: loose.
+// y2, gamma4, m and alpha only go on into products: loose. Inlined on 64-bit
+// targets, so that the point stays in registers between doublings.
 template <typename F>
-Jacobian<F> Double(const Jacobian<F>& A) {
+#if VELMORA_SIDE_BY_SIDE
+__attribute__((always_inline))
+#endif
+inline Jacobian<F>
+Double(const Jacobian<F>& A) {
   using E = typename F::Element;
   const E delta = F::Square(A.Z);
   const E y2 = F::AddLoose(A.Y, A.Y);
