@@ -116,6 +116,7 @@ struct Field {
   static Element AddLoose(const Element& a, const Element& b) {
     return K::AddLoose(a, b, kComplement);
   }
+  // For a reduced a or a loose product.
   static Element TripleLoose(const Element& a) { return K::TripleLoose(a, kComplement); }
 
   // x^(2^count), loose.

@@ -200,10 +200,15 @@ struct Kernel : W {
     if constexpr (requires { W::AssemblyAddLoose(a, b, c); }) return W::AssemblyAddLoose(a, b, c);
     return AddReduced(a, b, c);
   }
-  // For any a.
+  // For any a; without the assembly, every value is reduced (the products
+  // above are exact), so two reduced additions do.
   static Element TripleLoose(const Element& a, Word c) {
-    if constexpr (requires { W::AssemblyTripleLoose(a, c); }) return W::AssemblyTripleLoose(a, c);
-    return AddModulo(AddModulo(a, a, c), a, c);
+    if constexpr (requires { W::AssemblyTripleLoose(a, c); }) {
+      return W::AssemblyTripleLoose(a, c);
+    } else {
+      static_assert(!requires { W::AssemblyMultiplyLoose(a, a, c); });
+      return AddReduced(AddReduced(a, a, c), a, c);
+    }
   }
 
   // The steps of BinaryInverse on elements.

@@ -203,17 +203,21 @@ TYPED_TEST(FixedFieldTest, LooseOperationsAreCongruent) {
     for (const U128& b : any) {
       BN_mod_mul(expected.get(), ToBn(a).get(), ToBn(b).get(), this->m.get(), Ctx());
       ASSERT_TRUE(check(F::Multiply(F::Load(a), F::Load(b)), true, "Multiply", a, b));
-      ASSERT_TRUE(check(F::MultiplyLoose(F::Load(a), F::Load(b)), false, "MultiplyLoose", a, b));
+      const Element loose = F::MultiplyLoose(F::Load(a), F::Load(b));
+      ASSERT_TRUE(check(loose, false, "MultiplyLoose", a, b));
+      BN_mul_word(expected.get(), 3);
+      BN_mod(expected.get(), expected.get(), this->m.get(), Ctx());
+      ASSERT_TRUE(check(F::TripleLoose(loose), false, "TripleLoose of MultiplyLoose", a, b));
     }
     BN_mod_sqr(expected.get(), ToBn(a).get(), this->m.get(), Ctx());
     ASSERT_TRUE(check(F::Square(F::Load(a)), true, "Square", a, a));
     ASSERT_TRUE(check(F::SquareLoose(F::Load(a)), false, "SquareLoose", a, a));
+  }
+  for (const U128& a : reduced) {
     BN_add(x.get(), ToBn(a).get(), ToBn(a).get());
     BN_add(x.get(), x.get(), ToBn(a).get());
     BN_mod(expected.get(), x.get(), this->m.get(), Ctx());
     ASSERT_TRUE(check(F::TripleLoose(F::Load(a)), false, "TripleLoose", a, a));
-  }
-  for (const U128& a : reduced) {
     for (const U128& b : reduced) {
       BN_mod_add(expected.get(), ToBn(a).get(), ToBn(b).get(), this->m.get(), Ctx());
       ASSERT_TRUE(check(F::AddLoose(F::Load(a), F::Load(b)), false, "AddLoose", a, b));
