@@ -10,12 +10,12 @@ namespace velmora {
 // stack the call would not have used anyway. tests/stack_depth_test.cpp
 // measures the work in each build and fails when it outgrows the bound, or when
 // the bound exceeds it by more than 1 KiB. The sanitizers' frames are larger
-// (AddressSanitizer's work reaches about 4.1 KiB, ThreadSanitizer's 2.1 KiB)
+// (AddressSanitizer's work reaches about 5.1 KiB, ThreadSanitizer's 2.1 KiB)
 // and so are unoptimised ones: each gets a bound of its own. The library's
 // imports are bound at load, so no lazy binder runs (and saves registers)
 // inside a call.
 #if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-inline constexpr std::size_t kStackScrubBytes = 5120;
+inline constexpr std::size_t kStackScrubBytes = 6144;
 #elif defined(__SANITIZE_THREAD__)
 inline constexpr std::size_t kStackScrubBytes = 3072;
 #elif defined(__i386__)
