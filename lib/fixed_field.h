@@ -7,7 +7,8 @@
 // (PrimeField, OrderField). Results are those of ModAdd, ModSub, ModMul,
 // ModHalve and ModInverseConstantTime with that modulus active.
 //
-// Every routine takes and returns reduced values (below m) and runs in time
+// Every routine takes and returns reduced values (below m), but for the Loose
+// forms and the products' operands (any 128-bit value), and runs in time
 // independent of them: no branch and no address depends on a value. The
 // values live in registers and on the stack; the exports' stack scrub wipes
 // what they leave there.
