@@ -22,7 +22,7 @@ namespace {
 // 64-bit targets, and on 32-bit ones, whose Windows DLL's size is held down, by
 // the decoder signing uses anyway.
 std::int32_t DecodePublicText(const char* text, std::uint8_t* output) {
-#if UINTPTR_MAX > 0xffffffffu
+#if VELMORA_SIDE_BY_SIDE
   return Base64DecodePublic(text, 44, output);
 #else
   return Base64DecodeCounted(text, 44, output);
@@ -35,7 +35,7 @@ std::int32_t DecodePublicText(const char* text, std::uint8_t* output) {
 // the whole multiplication.
 __attribute__((noinline)) bool OnCurve(const CurvePoint& Q) {
   const DomainParameters& curve = kDomainParameters;
-#if UINTPTR_MAX > 0xffffffffu
+#if VELMORA_SIDE_BY_SIDE
   using F = PrimeField;
   const F::Element x = F::ReduceOnce(F::Load(Q.x)), y = F::ReduceOnce(F::Load(Q.y));
   const F::Element rightSide =

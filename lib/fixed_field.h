@@ -23,10 +23,10 @@
 #include "lib/u128.h"
 
 // The forms that pay for their code with speed (InvertPair, the doubling beside
-// an addition of verification, Double inlined into its callers) where code
-// size is free: 64-bit targets. The 32-bit ones, the Windows DLL among them,
-// whose size is held down, run the one-at-a-time forms the rest of the library
-// already has.
+// an addition of verification, Double inlined into its callers, verification's
+// table decoder and inline curve check) where code size is free: 64-bit targets. The 32-bit ones,
+// the Windows DLL among them, whose size is held down, run the one-at-a-time forms the rest of the
+// library already has.
 #if UINTPTR_MAX > 0xffffffffu
 #define VELMORA_SIDE_BY_SIDE 1
 #else
