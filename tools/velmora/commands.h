@@ -1,0 +1,15 @@
+#pragma once
+
+// The commands, one source each (command_NAME.cpp); main.cpp's table maps
+// their names to them. Each returns the exit status.
+
+#include "tools/velmora/options.h"
+
+namespace velmora::cli {
+
+int RunKeygen(const Arguments& arguments);
+int RunSign(const Arguments& arguments);
+int RunVerify(const Arguments& arguments);
+int RunCurve(const Arguments& arguments);
+
+}  // namespace velmora::cli

@@ -1,0 +1,209 @@
+#include "tools/velmora/key_files.h"
+
+#include <cstring>
+
+#include "platform/small_file.h"
+#include "tools/velmora/report.h"
+#include "tools/velmora/secret_text.h"
+
+namespace velmora::cli {
+namespace {
+
+bool IsBase64Character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/';
+}
+
+// A key or signature text: `length` characters, the last `padding` of them "=",
+// the others from the base64 alphabet.
+bool HasTextShape(std::string_view text, std::size_t length, std::size_t padding) {
+  if (text.size() != length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const bool ok = i < length - padding ? IsBase64Character(text[i]) : text[i] == '=';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// `text` without leading and trailing spaces, tabs and line breaks.
+std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// What the first line of a file says it holds: "velmora " and this.
+std::string_view KindLabel(TextKind kind) {
+  switch (kind) {
+    case TextKind::privateKey:
+      return "private key";
+    case TextKind::publicKey:
+      return "public key";
+    case TextKind::signature:
+      break;
+  }
+  return "signature";
+}
+
+std::string KindName(TextKind kind) {
+  return "a " + std::string(KindLabel(kind));
+}
+
+bool HasKindShape(std::string_view text, TextKind kind) {
+  return kind == TextKind::privateKey ? HasTextShape(text, kPrivateKeyLength, 2)
+                                      : HasTextShape(text, kPublicKeyLength, 1);
+}
+
+// What a key or signature file holds, as far as its content tells.
+enum class Found { privateKey, publicKey, signature, publicKeyOrSignature, nothing };
+
+Found FoundKind(TextKind kind) {
+  switch (kind) {
+    case TextKind::privateKey:
+      return Found::privateKey;
+    case TextKind::publicKey:
+      return Found::publicKey;
+    case TextKind::signature:
+      break;
+  }
+  return Found::signature;
+}
+
+// Splits a file's content into its text and, when it has one, its first line
+// ("velmora KIND [KEYID]"). A bare 44-character text may be a public key or a
+// signature: the two have the same shape.
+Found ParseTextFile(std::string_view content, std::string_view& text, KeyId& id,
+                    bool& idMalformed) {
+  id = KeyId{};
+  idMalformed = false;
+  content = Trimmed(content);
+  constexpr std::string_view kPrefix = "velmora ";
+  if (content.substr(0, kPrefix.size()) != kPrefix) {
+    text = content;
+    if (HasKindShape(content, TextKind::privateKey)) return Found::privateKey;
+    if (HasKindShape(content, TextKind::publicKey)) return Found::publicKeyOrSignature;
+    return Found::nothing;
+  }
+  const std::size_t lineEnd = content.find('\n');
+  if (lineEnd == std::string_view::npos) return Found::nothing;
+  const std::string_view header = Trimmed(content.substr(kPrefix.size(), lineEnd - kPrefix.size()));
+  text = Trimmed(content.substr(lineEnd + 1));
+  for (const TextKind kind : {TextKind::privateKey, TextKind::publicKey, TextKind::signature}) {
+    const std::string_view label = KindLabel(kind);
+    if (header.substr(0, label.size()) != label) continue;
+    const std::string_view rest = header.substr(label.size());
+    if (!rest.empty()) {
+      if (rest[0] != ' ' || !ParseKeyId(Trimmed(rest), id)) idMalformed = true;
+    }
+    return FoundKind(kind);
+  }
+  return Found::nothing;
+}
+
+}  // namespace
+
+bool IsSignatureText(std::string_view text) {
+  return HasTextShape(text, kSignatureLength, 1);
+}
+
+bool ReadTextFile(const std::string& name, TextKind kind, char* out, std::size_t outSize, KeyId& id,
+                  int& status, Naming naming) {
+  SecretText<kTextFileLimit> file;
+  std::size_t size = 0;
+  bool othersHaveAccess = false;
+  platform::SystemError error = 0;
+  const platform::FileOpen opened = platform::ReadSmallFile(
+      name.c_str(), file.text, sizeof file.text, size, othersHaveAccess, error);
+  const std::string doesNotHold = name + " does not hold " + KindName(kind);
+  switch (opened) {
+    case platform::FileOpen::opened:
+      break;
+    case platform::FileOpen::failed:
+      status =
+          naming == Naming::file
+              ? FailWithReason("cannot read " + name, error)
+              : FailWithReason(
+                    name + " is not a signature text, and cannot be read as a file either", error);
+      return false;
+    case platform::FileOpen::notRegularFile:
+      status =
+          Fail(name + (naming == Naming::file ? " is not a regular file"
+                                              : " is not a signature text, nor a regular file"));
+      return false;
+    case platform::FileOpen::tooLarge:
+      status =
+          Fail(doesNotHold + " (it is larger than " + std::to_string(kTextFileLimit) + " bytes)");
+      return false;
+  }
+  std::string_view text;
+  bool idMalformed = false;
+  const Found found = ParseTextFile({file.text, size}, text, id, idMalformed);
+  switch (found) {
+    case Found::privateKey:
+    case Found::publicKey:
+    case Found::signature:
+      if (found != FoundKind(kind)) {
+        const TextKind held = found == Found::privateKey  ? TextKind::privateKey
+                              : found == Found::publicKey ? TextKind::publicKey
+                                                          : TextKind::signature;
+        status = Fail(name + " holds " + KindName(held) + ", not " + KindName(kind));
+        return false;
+      }
+      break;
+    case Found::publicKeyOrSignature:
+      if (kind == TextKind::privateKey) {
+        status = Fail(name + " holds a public key or a signature, not a private key");
+        return false;
+      }
+      break;
+    case Found::nothing:
+      break;
+  }
+  if (found == Found::nothing || !HasKindShape(text, kind) || text.size() >= outSize) {
+    status = Fail(doesNotHold);
+    return false;
+  }
+  if (idMalformed) {
+    status = Fail(doesNotHold + " (its first line has no valid key id)");
+    return false;
+  }
+  // As ssh does: a key others could read or replace may be theirs as well.
+  if (kind == TextKind::privateKey && othersHaveAccess) {
+    status = Fail(name + " is open to other users; a private key must be accessible to its " +
+                  "owner alone: chmod 600 " + name);
+    return false;
+  }
+  if (kind == TextKind::publicKey) {
+    const KeyId own = KeyIdOf(text);
+    if (id.Known() && id.View() != own.View()) {
+      status = Fail(name + " names key " + std::string(id.View()) + " but holds key " +
+                    std::string(own.View()));
+      return false;
+    }
+    id = own;
+  }
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+  return true;
+}
+
+std::size_t FormatTextFile(TextKind kind, const KeyId& id, std::string_view text, char* out) {
+  std::size_t length = 0;
+  const auto append = [&](std::string_view part) {
+    std::memcpy(out + length, part.data(), part.size());
+    length += part.size();
+  };
+  append("velmora ");
+  append(KindLabel(kind));
+  if (id.Known()) {
+    append(" ");
+    append(id.View());
+  }
+  append("\n");
+  append(text);
+  append("\n");
+  return length;
+}
+
+}  // namespace velmora::cli

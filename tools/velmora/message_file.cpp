@@ -1,0 +1,65 @@
+#include "tools/velmora/message_file.h"
+
+#include "tools/velmora/report.h"
+
+namespace velmora::cli {
+namespace {
+
+std::string DescribeTooLarge(const std::string& what) {
+  return what + " is larger than " + std::to_string(kMessageLimit) +
+         " bytes (4 GiB - 1), the most velmora signs or checks";
+}
+
+}  // namespace
+
+bool OpenMessage(const std::string& name, Message& message, int& status) {
+  platform::SystemError error = 0;
+  if (name == "-") {
+    switch (platform::ReadStandardInput(kMessageLimit, message.input, error)) {
+      case platform::FileOpen::opened:
+        message.bytes = message.input.bytes;
+        message.size = static_cast<std::uint32_t>(message.input.size);
+        return true;
+      case platform::FileOpen::tooLarge:
+        status = Fail(DescribeTooLarge("standard input"));
+        return false;
+      case platform::FileOpen::failed:
+      case platform::FileOpen::notRegularFile:
+        break;
+    }
+    status = FailWithReason("cannot read standard input", error);
+    return false;
+  }
+  switch (platform::MapFile(name.c_str(), kMessageLimit, message.file, error)) {
+    case platform::FileOpen::opened:
+      message.bytes = message.file.text;
+      message.size = static_cast<std::uint32_t>(message.file.size);
+      return true;
+    case platform::FileOpen::failed:
+      status = FailWithReason("cannot read " + name, error);
+      return false;
+    case platform::FileOpen::notRegularFile:
+      status = Fail(name + " is not a regular file");
+      return false;
+    case platform::FileOpen::tooLarge:
+      break;
+  }
+  status = Fail(DescribeTooLarge(name));
+  return false;
+}
+
+bool MessageChanged(const Message& message) {
+  return platform::MappedFileChanged(message.file);
+}
+
+void CloseMessage(Message& message) {
+  platform::UnmapFile(message.file);
+  platform::ReleaseStandardInput(message.input);
+  message = Message{};
+}
+
+int ChangedError(const std::string& name) {
+  return Fail("cannot read " + name + ": it changed while being read");
+}
+
+}  // namespace velmora::cli

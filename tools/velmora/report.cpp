@@ -1,0 +1,33 @@
+#include "tools/velmora/report.h"
+
+#include "platform/standard_output.h"
+
+namespace velmora::cli {
+
+int Fail(const std::string& message) {
+  platform::WriteStandardError(("velmora: " + message).c_str());
+  return kFailure;
+}
+
+int FailWithReason(const std::string& message, platform::SystemError error) {
+  return Fail(message + ": " + platform::SystemErrorText(error));
+}
+
+int UsageError(const std::string& message, std::string_view command) {
+  return Fail(message + " (see \"velmora " + std::string(command) + "--help\")");
+}
+
+bool Print(std::string_view text, int& status) {
+  const platform::SystemError error = platform::WriteStandardOutput(text.data(), text.size());
+  if (error == 0) return true;
+  status = FailWithReason("cannot write to standard output", error);
+  return false;
+}
+
+int PrintAll(std::string_view text) {
+  int status = kSuccess;
+  Print(text, status);
+  return status;
+}
+
+}  // namespace velmora::cli

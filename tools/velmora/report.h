@@ -1,0 +1,33 @@
+#pragma once
+
+// How the program answers: its exit statuses, one line on standard error for
+// a failure, and results on standard output.
+
+#include <string>
+#include <string_view>
+
+#include "platform/system_error.h"
+
+namespace velmora::cli {
+
+constexpr int kSuccess = 0;
+constexpr int kInvalid = 1;
+constexpr int kFailure = 2;
+
+// Writes "velmora: MESSAGE" to standard error; returns kFailure.
+int Fail(const std::string& message);
+
+// Fail, with the system's reason for `error` after the message.
+int FailWithReason(const std::string& message, platform::SystemError error);
+
+// Fail, pointing at "velmora COMMAND--help"; `command` is empty or ends in a space.
+int UsageError(const std::string& message, std::string_view command);
+
+// Writes all of `text` to standard output; false, after saying why, when the
+// write failed (a full disk, a closed pipe), and then `status` is kFailure.
+bool Print(std::string_view text, int& status);
+
+// Print as a command's whole result: its exit status.
+int PrintAll(std::string_view text);
+
+}  // namespace velmora::cli

@@ -1,0 +1,27 @@
+#pragma once
+
+// Buffers for key texts, wiped on every way out of the scope that holds them.
+// Key texts never enter a std::string or a stream buffer, which would leave
+// copies behind in freed memory.
+
+#include <cstddef>
+
+namespace velmora::cli {
+
+// Overwrites `size` bytes with zeros through a volatile pointer, which the
+// compiler may not drop as a dead store.
+inline void WipeText(char* text, std::size_t size) {
+  volatile char* bytes = text;
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
+}
+
+template <std::size_t N>
+struct SecretText {
+  char text[N] = {};
+  SecretText() = default;
+  SecretText(const SecretText&) = delete;
+  SecretText& operator=(const SecretText&) = delete;
+  ~SecretText() { WipeText(text, N); }
+};
+
+}  // namespace velmora::cli
