@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
-#include "lib/curve.h"
-#include "lib/domain_parameters.h"
-#include "lib/modular_arithmetic.h"
-#include "lib/scalar_multiply.h"
+#include "lib/group/curve.h"
+#include "lib/group/domain_parameters.h"
+#include "lib/field/modular_arithmetic.h"
+#include "lib/multiply/scalar_multiply.h"
 
 namespace velmora {
 namespace {

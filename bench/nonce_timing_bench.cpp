@@ -24,9 +24,9 @@
 #include <random>
 #include <vector>
 
-#include "lib/domain_parameters.h"
-#include "lib/fixed_base_multiply.h"
-#include "lib/scalar_multiply.h"
+#include "lib/group/domain_parameters.h"
+#include "lib/multiply/fixed_base_multiply.h"
+#include "lib/multiply/scalar_multiply.h"
 #include "lib/velmora.h"
 
 namespace velmora {

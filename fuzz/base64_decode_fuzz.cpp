@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "lib/base64.h"
+#include "lib/text/base64.h"
 
 using namespace velmora;
 using namespace velmora::fuzz;

@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/openssl_curve.h"
-#include "lib/base64.h"
+#include "lib/text/base64.h"
 #include "lib/velmora.h"
 
 using namespace velmora;

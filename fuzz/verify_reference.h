@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "fuzz/openssl_curve.h"
-#include "lib/base64.h"
+#include "lib/text/base64.h"
 
 namespace velmora::fuzz {
 

@@ -1,4 +1,4 @@
-#include "lib/base64.h"
+#include "lib/text/base64.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

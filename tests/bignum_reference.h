@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "lib/u128.h"
+#include "lib/field/u128.h"
 #include "tests/bignum.h"
 #include "tests/test_seed.h"
 

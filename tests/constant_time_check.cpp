@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <span>
 
-#include "lib/kernel_choice.h"
+#include "lib/field/kernel_choice.h"
 #include "lib/velmora.h"
 #include "platform/entropy_sources.h"
 

@@ -3,16 +3,16 @@
 // on the curve of kDomainParameters and, for the general doubling path, on a
 // curve whose a is not -3.
 
-#include "lib/curve.h"
+#include "lib/group/curve.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "lib/domain_parameters.h"
-#include "lib/modular_arithmetic.h"
-#include "lib/scalar_multiply.h"
+#include "lib/group/domain_parameters.h"
+#include "lib/field/modular_arithmetic.h"
+#include "lib/multiply/scalar_multiply.h"
 #include "tests/bignum_reference.h"
 #include "tests/workspace_scratch.h"
 

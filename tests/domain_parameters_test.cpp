@@ -4,7 +4,7 @@
 // the only possible number of points), and re-derives b and x(G) from their
 // public seed with our SHA-1.
 
-#include "lib/domain_parameters.h"
+#include "lib/group/domain_parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/curve.h"
-#include "lib/modular_arithmetic.h"
-#include "lib/scalar_multiply.h"
+#include "lib/group/curve.h"
+#include "lib/field/modular_arithmetic.h"
+#include "lib/multiply/scalar_multiply.h"
 #include "lib/velmora.h"
 #include "primitives/sha1.h"
 #include "tests/bignum_reference.h"

@@ -5,7 +5,7 @@
 // assembly is checked as well as its C (wide_c), and its MULX form (wide_mulx)
 // where the processor has BMI2.
 
-#include "lib/fixed_field.h"
+#include "lib/field/fixed_field.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "lib/domain_parameters.h"
-#include "lib/kernel_choice.h"
+#include "lib/group/domain_parameters.h"
+#include "lib/field/kernel_choice.h"
 #include "tests/bignum_reference.h"
 
 namespace velmora {

@@ -3,13 +3,13 @@
 // 65 bits), whose limbs the safegcd steps see differently. Edge values (0, 1,
 // 2, m - 1, m - 2, powers of two) and seeded random ones.
 
-#include "lib/inverse_variable_time.h"
+#include "lib/field/inverse_variable_time.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "lib/domain_parameters.h"
+#include "lib/group/domain_parameters.h"
 #include "tests/bignum_reference.h"
 
 #if VELMORA_HAVE_INVERSE_VARIABLE_TIME

@@ -4,7 +4,7 @@
 // values and thousands of random inputs, with every aliasing the routines
 // allow; after every call the workspace scratch must be zero again.
 
-#include "lib/modular_arithmetic.h"
+#include "lib/field/modular_arithmetic.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib/domain_parameters.h"
-#include "lib/kernel.h"
-#include "lib/u128.h"
+#include "lib/group/domain_parameters.h"
+#include "lib/field/kernel.h"
+#include "lib/field/u128.h"
 #include "tests/bignum_reference.h"
 #include "tests/workspace_scratch.h"
 

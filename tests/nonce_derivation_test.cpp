@@ -1,7 +1,7 @@
 // The nonce derivation against RFC 6979 written out with OpenSSL's HMAC and
 // BIGNUM: section 3.2 with SHA-1, q = n, and section 3.6's additional data.
 
-#include "lib/nonce_derivation.h"
+#include "lib/random/nonce_derivation.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "lib/curve.h"
-#include "lib/domain_parameters.h"
-#include "lib/hmac_sha1.h"
+#include "lib/group/curve.h"
+#include "lib/group/domain_parameters.h"
+#include "lib/random/hmac_sha1.h"
 #include "primitives/sha1_extensions.h"
 #include "tests/bignum_reference.h"
 #include "tests/workspace_scratch.h"

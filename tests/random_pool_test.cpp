@@ -4,7 +4,7 @@
 // forked child.
 #define OPENSSL_SUPPRESS_DEPRECATED  // RC4_KEY and RC4() are the only way to restart a stream
 
-#include "lib/random_pool.h"
+#include "lib/random/random_pool.h"
 
 #include <gtest/gtest.h>
 #include <openssl/rc4.h>

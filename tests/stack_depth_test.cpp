@@ -20,7 +20,7 @@
 #include <cstring>
 #include <string>
 
-#include "lib/stack_scrub.h"
+#include "lib/export/stack_scrub.h"
 #include "lib/velmora.h"
 #include "primitives/sha1_extensions.h"
 

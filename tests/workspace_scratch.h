@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "lib/workspace.h"
+#include "lib/export/workspace.h"
 
 namespace velmora::test {
 

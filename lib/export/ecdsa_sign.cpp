@@ -1,0 +1,78 @@
+#include <cstdint>
+
+#include "lib/text/base64.h"
+#include "lib/group/domain_parameters.h"
+#include "lib/export/export_entry.h"
+#include "lib/export/export_epilogue.h"
+#include "lib/export/export_lock.h"
+#include "lib/export/export_slots.h"
+#include "lib/multiply/fixed_base_multiply.h"
+#include "lib/field/fixed_field.h"
+#include "lib/field/modular_arithmetic.h"
+#include "lib/random/nonce_derivation.h"
+#include "lib/random/random_pool.h"
+#include "lib/field/u128_constant_time.h"
+#include "lib/velmora.h"
+#include "primitives/declassify.h"
+#include "primitives/sha1.h"
+#include "primitives/string_length.h"
+
+using namespace velmora;
+
+namespace {
+
+// The signing itself, under the lock; every way out of it leads through
+// LeaveExport. Not inlined: its frames lie below the export's, where the scrub
+// reaches.
+__attribute__((noinline)) std::int32_t Sign(const char* privateKeyText, const void* message,
+                                            std::uint32_t messageLength, char* signatureText) {
+  ExportSlots& w = exportSlots;
+  if (StringLength(privateKeyText) != 24) return 0;
+  // The decoder may write 18 bytes before its count says the text is not a key.
+  if (Base64DecodeCounted(privateKeyText, 24, w.blob) != 16) return 0;
+  U128FromBytes(w.blob, w.d);
+  // 0 is no key: no public key belongs to it. Whether a key is refused is public.
+  const std::uint32_t valid = ~U128ZeroMask(w.d) & U128LessMask(w.d, kDomainParameters.n);
+  if (Declassify(valid) == 0) return 0;
+
+  SelectOrderModulus();
+  Sha1Digest(digestSlot.digest, messageLength, message);
+  DigestToScalar(digestSlot.digest, w.e);  // all 160 bits, reduced mod n
+  for (;;) {
+    // k comes from d and the digest; the pool's bytes only make it unpredictable
+    // to one who knows d, and nothing the pool keeps gives k without d.
+    RandomFill(w.nonceEntropy, sizeof w.nonceEntropy);
+    DeriveNonce(w.d, digestSlot.digest, w.nonceEntropy, w.k);
+    SelectFieldModulus();
+    FixedBaseMultiplyX(w.k, w.productPoint);  // R, and k^-1 in k
+    SelectOrderModulus();
+    U128Copy(w.productPoint.x, w.r);
+    ModReduceOnce(w.r);
+    // r and s are published; that one of them was 0 (about once in 2^127) is not
+    // a secret of the nonce that is then thrown away.
+    if (Declassify(U128ZeroMask(w.r)) != 0) continue;
+    ModMul(w.d, w.r, w.s);
+    ModAdd(w.s, w.e, w.s);
+    ModMul(w.s, w.k, w.s);  // s = k^-1 (e + d r)
+    if (Declassify(U128ZeroMask(w.s)) == 0) break;
+  }
+
+  U128ToBytes(w.r, w.blob);
+  U128ToBytes(w.s, w.blob + 16);
+  Base64Encode(w.blob, 32, signatureText);
+  return 1;
+}
+
+}  // namespace
+
+extern "C" VELMORA_REALIGNS_STACK std::int32_t VELMORA_CALL ECDSA_Sign(const char* privateKeyText,
+                                                                       const void* message,
+                                                                       std::uint32_t messageLength,
+                                                                       char* signatureText) {
+  if (privateKeyText == nullptr || signatureText == nullptr ||
+      (message == nullptr && messageLength != 0)) {
+    return 0;
+  }
+  LockExports();
+  return LeaveExport(Sign(privateKeyText, message, messageLength, signatureText));
+}

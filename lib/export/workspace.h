@@ -1,0 +1,33 @@
+#pragma once
+
+#include "lib/group/curve.h"
+#include "lib/export/export_slots.h"
+#include "lib/random/hmac_sha1.h"
+#include "lib/field/modular_arithmetic.h"
+#include "lib/random/nonce_derivation.h"
+#include "lib/random/random_pool.h"
+#include "lib/field/u128.h"
+
+namespace velmora {
+
+// The library's one static working area: every working value, secrets
+// included, has one fixed place here and is wiped in place before the routine
+// or export that wrote it returns. Each layer declares its own record beside
+// its routines and reaches it through a reference of its own (modularScratch,
+// curveScratch, ...), so no layer includes this header; only the Workspace
+// itself and the tests that check whole records do. Between calls every record
+// is zero except the random pool, the last message digest and the active
+// modulus with its complement.
+struct Workspace {
+  ExportSlots slots;
+  DigestSlot digest;
+  CurveScratch curve;
+  RandomPool pool;
+  NonceScratch nonce;
+  HmacSha1Scratch hmac;
+  ModularScratch modular;
+};
+
+extern Workspace workspace;
+
+}  // namespace velmora

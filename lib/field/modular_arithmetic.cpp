@@ -1,0 +1,74 @@
+#include "lib/field/modular_arithmetic.h"
+
+#include "lib/contract.h"
+#include "lib/field/kernel.h"
+
+// Each routine checks its contract here, once for every kernel, then hands the
+// values to the kernel; its result is stored only after every input is read,
+// so outputs may alias inputs wherever the contracts allow it.
+
+namespace velmora {
+
+void SelectModulus(const U128& modulus) {
+  // The wide kernel keeps only the complement's low word, and both bound their
+  // folds by c < 2^64: another modulus would give wrong results silently.
+  VELMORA_REQUIRE(ModulusShapeIsValid(modulus));
+  static_cast<Modulus&>(modularScratch) = MakeModulus(modulus);
+}
+
+void ModReduceOnce(U128& x) {
+  VELMORA_EXPECTS(ModulusSelected());
+  x = kernel::ReduceOnce(x, modularScratch);
+}
+
+void ModAdd(const U128& a, const U128& b, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
+  out = kernel::Add(a, b, modularScratch);
+}
+
+void ModAddWord(const U128& a, std::uint32_t w, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
+  out = kernel::Add(a, U128{{w, 0, 0, 0}}, modularScratch);
+}
+
+void ModSub(const U128& a, const U128& b, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
+  // Only then is the result a - b mod m: a difference below zero from an
+  // unreduced operand is not congruent once m is added.
+  VELMORA_EXPECTS(U128Compare(a, b) >= 0 || (ModIsReduced(a) && ModIsReduced(b)));
+  out = kernel::Subtract(a, b, modularScratch);
+}
+
+void ModHalve(U128& x) {
+  VELMORA_EXPECTS(ModIsReduced(x));
+  x = kernel::Halve(x, modularScratch);
+}
+
+void ModReduceWide(const U256& x, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
+  VELMORA_REQUIRE(!Overlap(out, x.high));
+  out = kernel::ReduceWide(x, modularScratch);
+}
+
+void ModMul(const U128& a, const U128& b, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
+  out = kernel::Multiply(a, b, modularScratch);
+}
+
+void ModInverse(U128& x) {
+  VELMORA_EXPECTS(ModulusSelected());
+  x = kernel::Inverse(x, modularScratch);
+}
+
+void DigestToScalar(std::span<const std::uint8_t, 20> digest, U128& out) {
+  VELMORA_EXPECTS(ModulusSelected());
+  // Word i is digest bytes 4i..4i+3, big-endian; word 0 is the most significant.
+  const auto word = [&digest](int i) {
+    return std::uint32_t{digest[4 * i]} << 24 | std::uint32_t{digest[4 * i + 1]} << 16 |
+           std::uint32_t{digest[4 * i + 2]} << 8 | std::uint32_t{digest[4 * i + 3]};
+  };
+  const U256 wide{{{word(4), word(3), word(2), word(1)}}, {{word(0), 0, 0, 0}}};
+  out = kernel::ReduceWide(wide, modularScratch);
+}
+
+}  // namespace velmora
