@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
+#include "lib/field/modular_arithmetic.h"
 #include "lib/group/curve.h"
 #include "lib/group/domain_parameters.h"
-#include "lib/field/modular_arithmetic.h"
 #include "lib/multiply/scalar_multiply.h"
 
 namespace velmora {

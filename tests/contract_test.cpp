@@ -9,12 +9,12 @@
 
 #include <functional>
 
+#include "lib/field/modular_arithmetic.h"
 #include "lib/group/curve.h"
 #include "lib/group/domain_parameters.h"
-#include "lib/field/modular_arithmetic.h"
 #include "lib/group/projective_point.h"
-#include "lib/random/random_scalar.h"
 #include "lib/multiply/scalar_multiply.h"
+#include "lib/random/random_scalar.h"
 
 namespace velmora {
 namespace {

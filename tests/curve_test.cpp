@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/group/domain_parameters.h"
 #include "lib/field/modular_arithmetic.h"
+#include "lib/group/domain_parameters.h"
 #include "lib/multiply/scalar_multiply.h"
 #include "tests/bignum_reference.h"
 #include "tests/workspace_scratch.h"

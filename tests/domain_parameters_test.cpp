@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/group/curve.h"
 #include "lib/field/modular_arithmetic.h"
+#include "lib/group/curve.h"
 #include "lib/multiply/scalar_multiply.h"
 #include "lib/velmora.h"
 #include "primitives/sha1.h"

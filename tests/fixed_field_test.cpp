@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "lib/group/domain_parameters.h"
 #include "lib/field/kernel_choice.h"
+#include "lib/group/domain_parameters.h"
 #include "tests/bignum_reference.h"
 
 namespace velmora {

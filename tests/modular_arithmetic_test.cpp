@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib/group/domain_parameters.h"
 #include "lib/field/kernel.h"
 #include "lib/field/u128.h"
+#include "lib/group/domain_parameters.h"
 #include "tests/bignum_reference.h"
 #include "tests/workspace_scratch.h"
 

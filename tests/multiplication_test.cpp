@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "lib/field/kernel_choice.h"
+#include "lib/field/modular_arithmetic.h"
 #include "lib/group/base_point_table.h"
 #include "lib/group/curve.h"
 #include "lib/group/domain_parameters.h"
+#include "lib/group/projective_point.h"
 #include "lib/multiply/fixed_base_multiply.h"
 #include "lib/multiply/joint_multiply.h"
-#include "lib/field/kernel_choice.h"
-#include "lib/field/modular_arithmetic.h"
-#include "lib/group/projective_point.h"
 #include "lib/multiply/scalar_multiply.h"
-#include "lib/velmora.h"
 #include "lib/multiply/width_five_naf.h"
+#include "lib/velmora.h"
 #include "primitives/sha1.h"
 #include "tests/bignum_reference.h"
 #include "tests/export_cases.h"

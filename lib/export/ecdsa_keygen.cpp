@@ -1,14 +1,14 @@
 #include <cstdint>
 
-#include "lib/text/base64.h"
-#include "lib/group/domain_parameters.h"
 #include "lib/export/export_entry.h"
 #include "lib/export/export_epilogue.h"
 #include "lib/export/export_lock.h"
 #include "lib/export/export_slots.h"
+#include "lib/group/domain_parameters.h"
 #include "lib/multiply/fixed_base_multiply.h"
 #include "lib/random/random_pool.h"
 #include "lib/random/random_scalar.h"
+#include "lib/text/base64.h"
 #include "lib/velmora.h"
 
 using namespace velmora;

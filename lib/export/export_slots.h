@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "lib/group/curve_point.h"
 #include "lib/field/u128.h"
+#include "lib/group/curve_point.h"
 
 namespace velmora {
 

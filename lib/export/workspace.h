@@ -1,12 +1,12 @@
 #pragma once
 
-#include "lib/group/curve.h"
 #include "lib/export/export_slots.h"
-#include "lib/random/hmac_sha1.h"
 #include "lib/field/modular_arithmetic.h"
+#include "lib/field/u128.h"
+#include "lib/group/curve.h"
+#include "lib/random/hmac_sha1.h"
 #include "lib/random/nonce_derivation.h"
 #include "lib/random/random_pool.h"
-#include "lib/field/u128.h"
 
 namespace velmora {
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstring>
 
-#include "lib/group/domain_parameters.h"
 #include "lib/field/kernel.h"
 #include "lib/field/modulus.h"
 #include "lib/field/u128_constant_time.h"
+#include "lib/group/domain_parameters.h"
 
 namespace velmora {
 namespace {

@@ -1,8 +1,8 @@
 #include "lib/group/curve.h"
 
 #include "lib/contract.h"
-#include "lib/group/domain_parameters.h"
 #include "lib/field/modular_arithmetic.h"
+#include "lib/group/domain_parameters.h"
 #include "primitives/secure_wipe.h"
 
 // Costs count field multiplications M and squarings S (both ModMul) and

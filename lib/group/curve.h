@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lib/group/curve_point.h"
 #include "lib/field/u128.h"
+#include "lib/group/curve_point.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "lib/field/curve_moduli.h"
-#include "lib/group/curve_point.h"
 #include "lib/field/u128.h"
+#include "lib/group/curve_point.h"
 
 namespace velmora {
 

@@ -3,8 +3,8 @@
 // squarings; additions are cheap. Written for the curve's a = -3.
 #pragma once
 
-#include "lib/group/domain_parameters.h"
 #include "lib/field/fixed_field.h"
+#include "lib/group/domain_parameters.h"
 
 namespace velmora::point_formulas {
 

@@ -1,12 +1,12 @@
 #include "lib/group/projective_point.h"
 
 #include "lib/contract.h"
-#include "lib/group/curve.h"
-#include "lib/group/domain_parameters.h"
 #include "lib/field/fixed_field.h"
 #include "lib/field/modular_arithmetic.h"
-#include "lib/group/point_formulas.h"
 #include "lib/field/u128_constant_time.h"
+#include "lib/group/curve.h"
+#include "lib/group/domain_parameters.h"
+#include "lib/group/point_formulas.h"
 #include "primitives/secure_wipe.h"
 
 namespace velmora {

@@ -1,15 +1,15 @@
 #include "lib/multiply/fixed_base_multiply.h"
 
-#include "lib/group/base_point_table.h"
 #include "lib/contract.h"
-#include "lib/group/curve.h"
-#include "lib/group/domain_parameters.h"
 #include "lib/field/fixed_field.h"
 #include "lib/field/inverse_pair.h"
 #include "lib/field/kernel_choice.h"
 #include "lib/field/modular_arithmetic.h"
-#include "lib/group/point_formulas.h"
 #include "lib/field/u128_constant_time.h"
+#include "lib/group/base_point_table.h"
+#include "lib/group/curve.h"
+#include "lib/group/domain_parameters.h"
+#include "lib/group/point_formulas.h"
 #include "primitives/secure_wipe.h"
 
 namespace velmora {

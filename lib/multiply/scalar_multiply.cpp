@@ -1,9 +1,9 @@
 #include "lib/multiply/scalar_multiply.h"
 
 #include "lib/contract.h"
+#include "lib/field/modular_arithmetic.h"
 #include "lib/group/curve.h"
 #include "lib/group/domain_parameters.h"
-#include "lib/field/modular_arithmetic.h"
 
 namespace velmora {
 

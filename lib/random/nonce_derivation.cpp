@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "lib/random/hmac_sha1.h"
 #include "lib/field/modular_arithmetic.h"
 #include "lib/field/u128_constant_time.h"
+#include "lib/random/hmac_sha1.h"
 #include "primitives/declassify.h"
 #include "primitives/secure_wipe.h"
 

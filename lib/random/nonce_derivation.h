@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "lib/random/hmac_sha1.h"
 #include "lib/field/u128.h"
+#include "lib/random/hmac_sha1.h"
 
 namespace velmora {
 

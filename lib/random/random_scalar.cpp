@@ -1,10 +1,10 @@
 #include "lib/random/random_scalar.h"
 
 #include "lib/contract.h"
-#include "lib/group/domain_parameters.h"
 #include "lib/field/modular_arithmetic.h"
-#include "lib/random/random_pool.h"
 #include "lib/field/u128_constant_time.h"
+#include "lib/group/domain_parameters.h"
+#include "lib/random/random_pool.h"
 #include "primitives/declassify.h"
 
 namespace velmora {
