@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
-# The README's quick start and .ci/run tell the same story: the test command
-# word for word (the last line of .ci/run), and every package .ci/run installs
-# named in the README's table of what the commands need.
+# The documentation and .ci/run tell the same story: the test command word for
+# word (the last line of .ci/run) in one document, README.md or one of docs/,
+# and every package .ci/run installs named in that document's section "What the
+# commands need".
 # Usage: readme_ci.sh SOURCE
 set -euo pipefail
-readme=$1/README.md
 ci=$1/.ci/run
 
 command=$(tail -n 1 "$ci")
-grep -qxF -- "$command" "$readme" || {
-  echo "FAIL: the README does not give .ci/run's test command: $command"
+readme=
+for document in "$1"/README.md "$1"/docs/*.md; do
+  if [[ -f $document ]] && grep -qxF -- "$command" "$document"; then
+    readme=$document
+    break
+  fi
+done
+[[ -n $readme ]] || {
+  echo "FAIL: no document gives .ci/run's test command: $command"
   exit 1
 }
 
-table=$(sed -n '/^| Command | Packages |$/,/^$/p' "$readme")
-[[ -n $table ]] || { echo "FAIL: no table of packages in the README"; exit 1; }
+# The section from its heading to the next heading.
+table=$(awk '/^#+ / { inside = /^#+ What the commands need$/ } inside' "$readme")
+[[ -n $table ]] || { echo "FAIL: no section \"What the commands need\" in ${readme#"$1"/}"; exit 1; }
 missing=()
 # Every word of the packages array (on one line or several), and every package named on an
 # install_missing line, up to the first word that is not a package name (an
@@ -27,6 +35,6 @@ for package in $(awk '/^packages=\(/ { array = 1; sub(/^packages=\(/, "") }
   grep -qF "\`$package\`" <<<"$table" || missing+=("$package")
 done
 if ((${#missing[@]})); then
-  echo "FAIL: .ci/run installs what the README's table does not name: ${missing[*]}"
+  echo "FAIL: .ci/run installs what ${readme#"$1"/} does not name: ${missing[*]}"
   exit 1
 fi

@@ -9,12 +9,15 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
 
-# A tree whose README's table names `cmake`, `wine32:i386`, `libc6-dbg:i386`
-# and `extra`, and whose .ci/run installs $1 on one line with the others.
+# A tree whose README's section of what the commands need names `cmake`,
+# `wine32:i386`, `libc6-dbg:i386` and `extra`, and whose .ci/run installs $1 on
+# one line with the others.
 make_tree() {
+  rm -rf "$dir/tree"
   mkdir -p "$dir/tree/.ci"
-  printf '%s\n' 'Quick start:' '' 'run the tests' '' '| Command | Packages |' \
-    '| all | `cmake`, `wine32:i386`, `libc6-dbg:i386`, `extra` |' '' >"$dir/tree/README.md"
+  printf '%s\n' '# Demo' '' '## Quick start' '' 'run the tests' '' '### What the commands need' '' \
+    '- all: `cmake`, `wine32:i386`,' '  `libc6-dbg:i386`, `extra`' '' '## Other' '' '`not-a-listed-package`' \
+    >"$dir/tree/README.md"
   printf '%s\n' 'packages=(cmake' '          )' 'install_missing "${packages[@]}"' \
     "  install_missing wine32:i386 $1 # comment" 'run the tests' >"$dir/tree/.ci/run"
 }
@@ -43,6 +46,16 @@ expect fail unnamed-array-package "a package of the array left out"
 make_tree extra
 sed -i '/^ *)$/d; s/^packages=(cmake$/packages=(cmake)/' "$dir/tree/.ci/run"
 expect pass "" "the array on one line"
+make_tree "extra not-a-listed-package"
+expect fail not-a-listed-package "a package named only outside the section"
+make_tree extra
+mkdir -p "$dir/tree/docs"
+mv "$dir/tree/README.md" "$dir/tree/docs/building.md"
+printf '%s\n' '# Demo' '' 'See docs/building.md.' >"$dir/tree/README.md"
+expect pass "" "the test command and its packages in docs/"
+make_tree extra
+sed -i 's/^run the tests$/run some tests/' "$dir/tree/README.md"
+expect fail "run the tests" "the test command in no document"
 
 ((failures == 0)) && echo "ok: the checker passes the complete trees and names every package left out"
 exit $((failures != 0))
