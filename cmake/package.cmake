@@ -1,12 +1,24 @@
 # The release archive of a Windows build, one per architecture: `cpack` in the
 # build folder writes velmora-VERSION-win32.zip (or -win64) with the installed
 # tree (the DLL, both import libraries and the .def, the header, the programs,
-# the CMake package and velmora.pc, the NIST files), README.md, LICENSE and
-# SHA256SUMS. Two builds of one commit give the same bytes: the files are
-# reproducible (cmake/windows.cmake), cmake/package_files.cmake writes the sums
-# in a fixed order, and cmake/package_archive.cmake writes the archive again
-# with sorted entries and one time (needs Python 3).
+# the CMake package and velmora.pc, the NIST files), the bindings and the
+# examples README.md points to, README.md, LICENSE and SHA256SUMS. Two builds of
+# one commit give the same bytes: the files are reproducible
+# (cmake/windows.cmake), cmake/package_files.cmake writes the sums in a fixed
+# order, and cmake/package_archive.cmake writes the archive again with sorted
+# entries and one time (needs Python 3).
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+# Named one by one: whatever else lies in those folders (their tests, what pip
+# leaves behind) stays out.
+foreach(file IN ITEMS
+    bindings/python/pyproject.toml bindings/python/velmora/__init__.py bindings/python/velmora/py.typed
+    bindings/dotnet/Velmora.cs bindings/dotnet/Velmora.csproj bindings/dotnet/Velmora.dll.config
+    bindings/pascal/velmora.pas
+    examples/cmake/CMakeLists.txt examples/cmake/sign_and_verify.cpp
+    examples/pkg-config/sign_and_verify.c examples/python/velmora_example.py)
+  get_filename_component(folder ${file} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${file} DESTINATION ${folder})
+endforeach()
 
 # The time of every entry: SOURCE_DATE_EPOCH when set, else the commit's time,
 # else 1980-01-02 (a ZIP cannot hold an earlier one).

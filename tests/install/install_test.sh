@@ -11,10 +11,13 @@
 #   install_test.sh cmake-consumer PREFIX SOURCE WORK
 #   install_test.sh pkg-config-consumer PREFIX SOURCE WORK
 #   install_test.sh python-example-missing-library PYTHON SOURCE
+#   install_test.sh python-package PREFIX PYTHON WORK  the Python package installed with the
+#                                                    library, moved elsewhere
 #
 # The environment names the tools and the install folders (relative to the prefix):
 # GENERATOR, TOOLCHAIN (the build's CMake toolchain file, or empty), C_COMPILER, CXX_COMPILER,
-# CONSUMER_FLAGS (e.g. the sanitizer flags the library was built with, or -m32), PKG_CONFIG, VERSION, BINDIR, LIBDIR, INCLUDEDIR, DATADIR, MANDIR.
+# CONSUMER_FLAGS (e.g. the sanitizer flags the library was built with, or -m32), PKG_CONFIG, VERSION, BINDIR, LIBDIR, INCLUDEDIR, DATADIR, MANDIR,
+# and PYTHON_SITE_DIR: where the plain build installs the Python package (empty: it installs none).
 set -euo pipefail
 
 fail() {
@@ -36,6 +39,7 @@ plain_build() {
   cmake -S "$source" -B "$work" -G "$GENERATOR" \
     -DCMAKE_C_COMPILER="$C_COMPILER" -DCMAKE_CXX_COMPILER="$CXX_COMPILER" \
     ${TOOLCHAIN:+-DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN"} -DBUILD_TESTING=OFF \
+    ${PYTHON_SITE_DIR:+-DVELMORA_INSTALL_PYTHON=ON -DVELMORA_PYTHON_SITE_DIR="$PYTHON_SITE_DIR"} \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_OpenSSL=ON -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_Python=ON
@@ -97,7 +101,10 @@ $lib.$VERSION
 $LIBDIR/pkgconfig/velmora.pc
 $MANDIR/man1/velmora.1
 $DATADIR/velmora/SHA1LongMsg.txt
-$DATADIR/velmora/SHA1ShortMsg.txt
+$DATADIR/velmora/SHA1ShortMsg.txt${PYTHON_SITE_DIR:+
+$PYTHON_SITE_DIR/velmora/__init__.py
+$PYTHON_SITE_DIR/velmora/_installed.py
+$PYTHON_SITE_DIR/velmora/py.typed}
 LIST
 )
   local installed
@@ -224,8 +231,30 @@ python_example_missing_library() {
   error=$("$python" "$source/examples/python/velmora_example.py" /nonexistent/libvelmora.so.1 2>&1 >/dev/null) ||
     status=$?
   ((status == 2)) || fail "the Python example exits $status without its library"
-  [[ $(wc -l <<<"$error") == 1 && $error == "velmora_example.py: cannot load /nonexistent/libvelmora.so.1 ("* ]] ||
+  [[ $(wc -l <<<"$error") == 1 &&
+    $error == "velmora_example.py: cannot load the velmora library /nonexistent/libvelmora.so.1 named by VELMORA_LIBRARY ("* ]] ||
     fail "the Python example without its library says: $error"
+}
+
+# The Python package installed beside the library (VELMORA_INSTALL_PYTHON), in a
+# copy of the tree elsewhere: it finds the library there, with neither
+# VELMORA_LIBRARY nor the loader's search path pointing at it.
+python_package() {
+  local prefix=$1 python=$2 work=$3
+  fresh "$work"
+  cp -a "$prefix" "$work/moved"
+  cd "$work"
+  env -u VELMORA_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$work/moved/$PYTHON_SITE_DIR" PYTHONDONTWRITEBYTECODE=1 \
+    "$python" - "$work/moved/$LIBDIR" <<'PYTHON' || fail "the installed Python package does not work where it was moved"
+import os, sys
+import velmora
+keys = velmora.generate_key_pair()
+signature = velmora.sign(keys.private_key, b"installed with the library")
+assert velmora.verify(keys.public_key, b"installed with the library", signature)
+loaded = os.path.realpath(velmora._load()._name)
+assert os.path.dirname(loaded) == os.path.realpath(sys.argv[1]), "loaded " + loaded
+print("the installed package uses " + loaded)
+PYTHON
 }
 
 command=$1
@@ -239,5 +268,6 @@ case $command in
   cmake-consumer) cmake_consumer "$@" ;;
   pkg-config-consumer) pkg_config_consumer "$@" ;;
   python-example-missing-library) python_example_missing_library "$@" ;;
+  python-package) python_package "$@" ;;
   *) fail "unknown check $command" ;;
 esac
