@@ -7,7 +7,8 @@ name and depth under WORK_DIR and builds the shipped files of a release build
 there (BUILD_TESTING off), packs it and the release build in BINARY_DIR with
 cpack, and compares the DLL, the programs, both import libraries and the
 release archive of the two byte for byte. TOOLCHAIN is the toolchain file's
-path inside the sources.
+path inside the sources. The archive must also hold every file under examples/
+and bindings/ that README.md links to (a linked folder: at least one file in it).
 """
 
 import glob
@@ -18,6 +19,7 @@ import shutil
 import subprocess
 import sys
 import time
+import zipfile
 
 SHIPPED = [
     "bin/velmora.dll",
@@ -86,6 +88,16 @@ def products(binary, package):
     return products
 
 
+def check_linked_files_shipped(archive, readme):
+    with open(readme, encoding="utf-8") as f:
+        links = set(re.findall(r"\]\(((?:examples|bindings)/[^)#]*)\)", f.read()))
+    with zipfile.ZipFile(archive) as z:
+        names = {n.split("/", 1)[1] for n in z.namelist() if "/" in n}
+    for link in sorted(links):
+        shipped = any(n.startswith(link) for n in names) if link.endswith("/") else link in names
+        check(shipped, "the archive holds %s, which README.md links to" % link)
+
+
 def digest(path):
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
@@ -100,6 +112,9 @@ def main():
         epoch = re.search(r'set\(CPACK_VELMORA_EPOCH "(\d+)"\)', f.read()).group(1)
     second = products(build(copied, toolchain, epoch), os.path.join(copied, "build", "package"))
     check(any(n.startswith("package/") for n in first), "cpack wrote one archive")
+    for name, path in first.items():
+        if name.startswith("package/"):
+            check_linked_files_shipped(path, os.path.join(source, "README.md"))
     for name in sorted(set(first) | set(second)):
         a, b = first.get(name), second.get(name)
         if not (a and b and os.path.exists(a) and os.path.exists(b)):
