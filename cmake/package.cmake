@@ -15,7 +15,8 @@ foreach(file IN ITEMS
     bindings/dotnet/Velmora.cs bindings/dotnet/Velmora.csproj bindings/dotnet/Velmora.dll.config
     bindings/pascal/velmora.pas
     examples/cmake/CMakeLists.txt examples/cmake/sign_and_verify.cpp
-    examples/pkg-config/sign_and_verify.c examples/python/velmora_example.py)
+    examples/pkg-config/sign_and_verify.c examples/python/velmora_example.py
+    examples/dotnet/Example.cs examples/pascal/example.pas)
   get_filename_component(folder ${file} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${file} DESTINATION ${folder})
 endforeach()
