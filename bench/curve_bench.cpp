@@ -13,7 +13,7 @@
 #include "lib/field/modular_arithmetic.h"
 #include "lib/group/curve.h"
 #include "lib/group/domain_parameters.h"
-#include "lib/multiply/scalar_multiply.h"
+#include "lib/multiply/scalar_multiply_var.h"
 
 namespace velmora {
 namespace {
@@ -65,7 +65,7 @@ void BM_ModInverse(benchmark::State& state) {
   SelectFieldModulus();
   U128 x = kA;
   for (auto _ : state) {
-    ModInverse(x);
+    ModInverseVar(x);
     benchmark::DoNotOptimize(x);
   }
 }
@@ -88,17 +88,17 @@ BENCHMARK(BM_OpenSSL_BN_mod_inverse);
 JacobianPoint SomeJacobianPoint(const U128& k) {
   SelectFieldModulus();
   CurvePoint affine;
-  ScalarMultiply(k, kDomainParameters.G, affine);
+  ScalarMultiplyVar(k, kDomainParameters.G, affine);
   JacobianPoint J;
-  ToJacobian(affine, J);
-  JacobianDouble(J, J);
+  ToJacobianVar(affine, J);
+  JacobianDoubleVar(J, J);
   return J;
 }
 
 void BM_JacobianDouble(benchmark::State& state) {
   JacobianPoint J = SomeJacobianPoint(kA);
   for (auto _ : state) {
-    JacobianDouble(J, J);
+    JacobianDoubleVar(J, J);
     benchmark::DoNotOptimize(J);
   }
 }
@@ -108,7 +108,7 @@ void BM_JacobianAdd(benchmark::State& state) {
   const JacobianPoint A = SomeJacobianPoint(kA);
   JacobianPoint B = SomeJacobianPoint(kB);
   for (auto _ : state) {
-    JacobianAdd(A, B);
+    JacobianAddVar(A, B);
     benchmark::DoNotOptimize(B);
   }
 }
@@ -118,7 +118,7 @@ void BM_ScalarMultiply(benchmark::State& state) {
   SelectFieldModulus();
   CurvePoint out;
   for (auto _ : state) {
-    ScalarMultiply(kScalar, kDomainParameters.G, out);
+    ScalarMultiplyVar(kScalar, kDomainParameters.G, out);
     benchmark::DoNotOptimize(out);
   }
 }

@@ -5,7 +5,7 @@
 // (255 degrees of freedom: uniform bytes give about 255, with a standard
 // deviation of about 23). A time that followed k would show in the first two;
 // a biased nonce (as raw RC4 output was, in its second byte) in the third.
-// The same correlations for the variable-time ScalarMultiply(k, G) and for
+// The same correlations for the variable-time ScalarMultiplyVar(k, G) and for
 // FixedBaseMultiply(k), on scalars of every weight and length, show that the
 // method sees a leak where there is one. Figures, never a gate.
 
@@ -26,7 +26,7 @@
 
 #include "lib/group/domain_parameters.h"
 #include "lib/multiply/fixed_base_multiply.h"
-#include "lib/multiply/scalar_multiply.h"
+#include "lib/multiply/scalar_multiply_var.h"
 #include "lib/velmora.h"
 
 namespace velmora {
@@ -197,8 +197,9 @@ void TimeMultiplications(benchmark::State& state, Multiply multiply) {
 }
 
 void BM_ScalarMultiplyTimeAgainstScalar(benchmark::State& state) {
-  TimeMultiplications(
-      state, [](const U128& k, CurvePoint& out) { ScalarMultiply(k, kDomainParameters.G, out); });
+  TimeMultiplications(state, [](const U128& k, CurvePoint& out) {
+    ScalarMultiplyVar(k, kDomainParameters.G, out);
+  });
 }
 BENCHMARK(BM_ScalarMultiplyTimeAgainstScalar)->Iterations(1)->Unit(benchmark::kMillisecond);
 

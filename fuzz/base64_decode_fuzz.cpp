@@ -1,4 +1,4 @@
-// Base64Decode and Base64DecodePublic against a plain reference decoder written from its contract:
+// Base64Decode and Base64DecodeVar against a plain reference decoder written from its contract:
 // the input, NUL-terminated, is the text; the output buffer has exactly the room the contract asks
 // for (3 bytes per 4 characters). Also Base64Encode of the input bytes must decode back to them.
 
@@ -60,7 +60,7 @@ void CheckDecode(std::string_view input) {
   // The table decoder for public texts, on the measured text.
   auto publicOutput = std::make_unique<std::uint8_t[]>(room);
   const auto length = static_cast<std::uint32_t>(reference.size());
-  if (Base64DecodePublic(text.get(), length, publicOutput.get()) != count) std::abort();
+  if (Base64DecodeVar(text.get(), length, publicOutput.get()) != count) std::abort();
   if (!expected.empty() && std::memcmp(publicOutput.get(), expected.data(), expected.size()) != 0) {
     std::abort();
   }

@@ -12,7 +12,7 @@ std::uint32_t StringLength(const char* text) {
   return length;
 }
 
-std::uint32_t PublicStringLength(const char* text) {
+std::uint32_t StringLengthVar(const char* text) {
   std::uint32_t length = 0;
   while (text[length] != '\0') ++length;
   return length;

@@ -12,6 +12,6 @@ std::uint32_t StringLength(const char* text);
 
 // StringLength for a text that holds nothing secret (a public key, a
 // signature), without that marking.
-std::uint32_t PublicStringLength(const char* text);
+std::uint32_t StringLengthVar(const char* text);
 
 }  // namespace velmora

@@ -24,7 +24,7 @@ std::int32_t DecodeExact(const std::string& text, std::vector<std::uint8_t>& byt
   const std::int32_t count = Base64Decode(copy.data(), bytes.data());
   std::vector<std::uint8_t> publicBytes(bytes.size(), 0xAA);
   const auto length = static_cast<std::uint32_t>(std::strlen(copy.data()));
-  EXPECT_EQ(Base64DecodePublic(copy.data(), length, publicBytes.data()), count);
+  EXPECT_EQ(Base64DecodeVar(copy.data(), length, publicBytes.data()), count);
   EXPECT_EQ(publicBytes, bytes);
   return count;
 }

@@ -13,7 +13,7 @@
 #include "lib/group/curve.h"
 #include "lib/group/domain_parameters.h"
 #include "lib/group/projective_point.h"
-#include "lib/multiply/scalar_multiply.h"
+#include "lib/multiply/scalar_multiply_var.h"
 #include "lib/random/random_scalar.h"
 
 namespace velmora {
@@ -69,23 +69,23 @@ const BrokenContract kBroken[] = {
        ProjectivePoint out{};
        ProjectiveAddAffine(A, kDomainParameters.G.x, kDomainParameters.p, out);
      }},
-    {"JacobianAdd with A and B one record",
+    {"JacobianAddVar with A and B one record",
      [] {
        SelectFieldModulus();
        JacobianPoint A{};
-       JacobianAdd(A, A);
+       JacobianAddVar(A, A);
      }},
-    {"ScalarMultiply with n active",
+    {"ScalarMultiplyVar with n active",
      [] {
        SelectOrderModulus();
        CurvePoint out{};
-       ScalarMultiply(U128{{1, 0, 0, 0}}, kDomainParameters.G, out);
+       ScalarMultiplyVar(U128{{1, 0, 0, 0}}, kDomainParameters.G, out);
      }},
-    {"PointAdd with n active",
+    {"PointAddVar with n active",
      [] {
        SelectOrderModulus();
        CurvePoint Q = kDomainParameters.G;
-       PointAdd(kDomainParameters.G, Q);
+       PointAddVar(kDomainParameters.G, Q);
      }},
     {"RandomScalar with p active",
      [] {

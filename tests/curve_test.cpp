@@ -12,7 +12,7 @@
 
 #include "lib/field/modular_arithmetic.h"
 #include "lib/group/domain_parameters.h"
-#include "lib/multiply/scalar_multiply.h"
+#include "lib/multiply/scalar_multiply_var.h"
 #include "tests/bignum_reference.h"
 #include "tests/workspace_scratch.h"
 
@@ -175,7 +175,7 @@ class Curve : public ::testing::Test {
 
 TEST_F(Curve, ScalarMultiplyMatchesDoubleAndAdd) {
   // A point whose x is below 2^64 - 23 can be given with x + p, an unreduced
-  // coordinate that ScalarMultiply must take modulo p.
+  // coordinate that ScalarMultiplyVar must take modulo p.
   AffinePoint small_x;
   const Bn x = NewBn(), rhs = NewBn(), y = NewBn();
   for (BN_ULONG candidate = 1;; ++candidate) {
@@ -194,7 +194,7 @@ TEST_F(Curve, ScalarMultiplyMatchesDoubleAndAdd) {
   struct Base {
     const char* name;
     AffinePoint value;  // the point
-    CurvePoint given;   // as handed to ScalarMultiply
+    CurvePoint given;   // as handed to ScalarMultiplyVar
   };
   const AffinePoint random_point = RandomPoint();
   const Base bases[] = {
@@ -222,18 +222,18 @@ TEST_F(Curve, ScalarMultiplyMatchesDoubleAndAdd) {
       SCOPED_TRACE(std::string(base.name) + ", k = " + Hex(k));
       const AffinePoint expected = reference_.Multiply(k, base.value);
       CurvePoint out{};
-      ScalarMultiply(k, base.given, out);
+      ScalarMultiplyVar(k, base.given, out);
       ASSERT_TRUE(Same(out, expected));
       CurvePoint in_place = base.given;
-      ScalarMultiply(k, in_place, in_place);
+      ScalarMultiplyVar(k, in_place, in_place);
       ASSERT_TRUE(Same(in_place, expected)) << "out is P";
     }
   }
 }
 
 TEST_F(Curve, SumOfMultiplesIsMultipleOfSum) {
-  // k1*G + k2*G with PointAdd equals ((k1 + k2) mod n)*G; the pairs reach
-  // every branch of PointAdd.
+  // k1*G + k2*G with PointAddVar equals ((k1 + k2) mod n)*G; the pairs reach
+  // every branch of PointAddVar.
   const U128 k = RandomScalar();
   const Bn negated = ToBn(kDomainParameters.n);
   BN_sub(negated.get(), negated.get(), ToBn(k).get());
@@ -258,9 +258,9 @@ TEST_F(Curve, SumOfMultiplesIsMultipleOfSum) {
                Ctx());
     const AffinePoint expected = reference_.Multiply(ToU128(sum.get()), generator_);
     CurvePoint P, Q;
-    ScalarMultiply(pair.k1, kDomainParameters.G, P);
-    ScalarMultiply(pair.k2, kDomainParameters.G, Q);
-    PointAdd(P, Q);
+    ScalarMultiplyVar(pair.k1, kDomainParameters.G, P);
+    ScalarMultiplyVar(pair.k2, kDomainParameters.G, Q);
+    PointAddVar(P, Q);
     ASSERT_TRUE(Same(Q, expected));
   }
 }
@@ -279,22 +279,22 @@ TEST_F(Curve, PointAddAndDoubleEdges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CurvePoint Q = ToCurvePoint(c.Q);
-    PointAdd(ToCurvePoint(c.P), Q);
+    PointAddVar(ToCurvePoint(c.P), Q);
     ASSERT_TRUE(Same(Q, reference_.Add(c.P, c.Q)));
   }
   CurvePoint same = ToCurvePoint(a);
-  PointAdd(same, same);
+  PointAddVar(same, same);
   EXPECT_TRUE(Same(same, reference_.Double(a))) << "P is Q";
 
   // Doubling: a point of order 2 (y = 0; none lies on this curve, but the
   // routine decides on y alone), infinity, and in place.
   CurvePoint Q{1, {{9, 9, 9, 9}}, {{9, 9, 9, 9}}};
-  PointDouble(CurvePoint{1, a.x, {}}, Q);
+  PointDoubleVar(CurvePoint{1, a.x, {}}, Q);
   EXPECT_TRUE(Same(Q, {})) << "y = 0";
-  PointDouble(CurvePoint{}, Q = ToCurvePoint(a));
+  PointDoubleVar(CurvePoint{}, Q = ToCurvePoint(a));
   EXPECT_TRUE(Same(Q, {})) << "infinity";
   Q = ToCurvePoint(a);
-  PointDouble(Q, Q);
+  PointDoubleVar(Q, Q);
   EXPECT_TRUE(Same(Q, reference_.Double(a))) << "in place";
 }
 
@@ -326,7 +326,7 @@ TEST_F(Curve, JacobianAddMatchesAffineAddition) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ": " + Describe(a) + " + " + Describe(b));
       JacobianPoint B = c.B;
-      JacobianAdd(c.A, B);
+      JacobianAddVar(c.A, B);
       const AffinePoint got = reference_.FromJacobian(B);
       ASSERT_EQ(got.infinity, c.expected.infinity);
       if (!got.infinity) {
@@ -338,29 +338,29 @@ TEST_F(Curve, JacobianAddMatchesAffineAddition) {
     // B at infinity takes A whole, Z included.
     const JacobianPoint A = reference_.ToJacobianWith(a, za);
     JacobianPoint B{{{1, 2, 3, 4}}, {{5, 6, 7, 8}}, {}};
-    JacobianAdd(A, B);
+    JacobianAddVar(A, B);
     ASSERT_TRUE(B.X == A.X && B.Y == A.Y && B.Z == A.Z);
   }
 }
 
-// JacobianDouble, separately and in place, must give the reference's doubling
-// after conversion, and agree with PointDouble.
+// JacobianDoubleVar, separately and in place, must give the reference's doubling
+// after conversion, and agree with PointDoubleVar.
 void CheckJacobianDouble(const ReferenceCurve& reference, const AffinePoint& a, const U128& z) {
   const AffinePoint expected = reference.Double(a);
   const JacobianPoint A = reference.ToJacobianWith(a, z);
   JacobianPoint B{};
-  JacobianDouble(A, B);
+  JacobianDoubleVar(A, B);
   ASSERT_TRUE(ScratchIsClear());
   JacobianPoint in_place = A;
-  JacobianDouble(in_place, in_place);
+  JacobianDoubleVar(in_place, in_place);
   CurvePoint affine{}, affine_in_place{}, doubled{};
-  ToAffine(B, affine);
-  ToAffine(in_place, affine_in_place);
-  PointDouble(ToCurvePoint(a), doubled);
+  ToAffineVar(B, affine);
+  ToAffineVar(in_place, affine_in_place);
+  PointDoubleVar(ToCurvePoint(a), doubled);
   SCOPED_TRACE(Describe(a) + ", Z = " + Hex(z));
   ASSERT_TRUE(Same(affine, expected)) << "separate record";
   ASSERT_TRUE(Same(affine_in_place, expected)) << "in place";
-  ASSERT_TRUE(Same(doubled, expected)) << "PointDouble";
+  ASSERT_TRUE(Same(doubled, expected)) << "PointDoubleVar";
 }
 
 TEST_F(Curve, JacobianDoubleMatchesAffineDoubling) {
@@ -369,14 +369,14 @@ TEST_F(Curve, JacobianDoubleMatchesAffineDoubling) {
   for (const JacobianPoint& A : {JacobianPoint{{{7, 0, 0, 0}}, {}, {{3, 0, 0, 0}}},
                                  JacobianPoint{{{7, 0, 0, 0}}, {{5, 0, 0, 0}}, {}}}) {
     JacobianPoint B{{{1, 1, 1, 1}}, {{1, 1, 1, 1}}, {{1, 1, 1, 1}}};
-    JacobianDouble(A, B);
+    JacobianDoubleVar(A, B);
     EXPECT_TRUE(U128IsZero(B.Z));
   }
 }
 
 TEST_F(Curve, JacobianDoubleGeneralCoefficient) {
-  // Over GF(n) the curve's a is no longer -3, so JacobianDouble takes its
-  // general path; PointDouble and the reference use that a too. b does not
+  // Over GF(n) the curve's a is no longer -3, so JacobianDoubleVar takes its
+  // general path; PointDoubleVar and the reference use that a too. b does not
   // enter doubling: a random (x, y) lies on the curve with b = y^2 - x^3 - a*x.
   SelectOrderModulus();
   U128 a_plus_3;

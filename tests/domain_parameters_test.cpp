@@ -14,7 +14,7 @@
 
 #include "lib/field/modular_arithmetic.h"
 #include "lib/group/curve.h"
-#include "lib/multiply/scalar_multiply.h"
+#include "lib/multiply/scalar_multiply_var.h"
 #include "lib/velmora.h"
 #include "primitives/sha1.h"
 #include "tests/bignum_reference.h"
@@ -78,14 +78,14 @@ TEST(DomainParameters, ModuliArePrimesWithUpper64BitsSet) {
   // The test itself must tell a composite of the same shape: 2^128 - 2^64 + 43
   // has no factor below 10^5.
   EXPECT_FALSE(IsProbablePrime({{43, 0, 0xffffffff, 0xffffffff}}));
-  EXPECT_GT(U128Compare(kCurve.n, kCurve.p), 0);  // n > p: not anomalous, p < 2n
+  EXPECT_GT(U128CompareVar(kCurve.n, kCurve.p), 0);  // n > p: not anomalous, p < 2n
 }
 
 TEST(DomainParameters, CurveIsNonSingularWithGOfOrderN) {
   SelectFieldModulus();
   const U128& p = kCurve.p;
   for (const U128* value : {&kCurve.a, &kCurve.b, &kCurve.G.x, &kCurve.G.y}) {
-    EXPECT_LT(U128Compare(*value, p), 0) << "reduced";
+    EXPECT_LT(U128CompareVar(*value, p), 0) << "reduced";
   }
   U128 t;
   ModAddWord(kCurve.a, 3, t);
@@ -112,11 +112,11 @@ TEST(DomainParameters, CurveIsNonSingularWithGOfOrderN) {
 
   // n*G = O and (n - 1)*G = -G.
   CurvePoint point;
-  ScalarMultiply(kCurve.n, kCurve.G, point);
+  ScalarMultiplyVar(kCurve.n, kCurve.G, point);
   EXPECT_EQ(point.flag, 0u);
   U128 n_minus_one = kCurve.n;
   n_minus_one.limb[0] -= 1;
-  ScalarMultiply(n_minus_one, kCurve.G, point);
+  ScalarMultiplyVar(n_minus_one, kCurve.G, point);
   U128 minus_y;
   ModSub(p, kCurve.G.y, minus_y);
   EXPECT_EQ(point.flag, 1u);
@@ -130,8 +130,8 @@ TEST(DomainParameters, CurveIsNonSingularWithGOfOrderN) {
   U256 trace_squared, four_p{};
   U128Multiply(trace, trace, trace_squared);
   U128Multiply(p, {{4, 0, 0, 0}}, four_p);
-  const int order = U128Compare(trace_squared.high, four_p.high);
-  EXPECT_TRUE(order < 0 || (order == 0 && U128Compare(trace_squared.low, four_p.low) <= 0));
+  const int order = U128CompareVar(trace_squared.high, four_p.high);
+  EXPECT_TRUE(order < 0 || (order == 0 && U128CompareVar(trace_squared.low, four_p.low) <= 0));
 }
 
 TEST(DomainParameters, EmbeddingDegreeAbove100) {

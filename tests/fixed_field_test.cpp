@@ -2,7 +2,7 @@
 // n, on the portable kernel and, where the compiler has unsigned __int128, the
 // wide one: edge values (0, 1, m - 1, values near 2^64 and 2^128, c = 2^128 - m)
 // in every pairing, then seeded random values. On x86-64 the wide kernel's
-// assembly is checked as well as its C (wide_c), and its MULX form (wide_mulx)
+// assembly is checked as well as its C (WideCKernel), and its MULX form (MulxKernel)
 // where the processor has BMI2.
 
 #include "lib/field/fixed_field.h"
@@ -31,16 +31,16 @@ struct Case {
   using F = fixed_field::Field<Kernel, kModulus>;
   static constexpr U128 modulus = kModulus;
 #if VELMORA_HAVE_X86_64_KERNEL
-  static constexpr bool needsMulx = std::is_same_v<Kernel, wide_mulx>;
+  static constexpr bool needsMulx = std::is_same_v<Kernel, MulxKernel>;
 #else
   static constexpr bool needsMulx = false;
 #endif
-  static constexpr const char* name = std::is_same_v<Kernel, portable> ? "Portable"
+  static constexpr const char* name = std::is_same_v<Kernel, PortableKernel> ? "Portable"
 #if VELMORA_HAVE_X86_64_KERNEL
-                                      : std::is_same_v<Kernel, wide_c>    ? "WideC"
-                                      : std::is_same_v<Kernel, wide_mulx> ? "WideMulx"
+                                      : std::is_same_v<Kernel, WideCKernel> ? "WideC"
+                                      : std::is_same_v<Kernel, MulxKernel>  ? "WideMulx"
 #endif
-                                                                          : "Wide";
+                                                                           : "Wide";
 };
 
 constexpr U128 kP = kDomainParameters.p;
@@ -48,12 +48,12 @@ constexpr U128 kN = kDomainParameters.n;
 
 using Cases = ::testing::Types<
 #if defined(__SIZEOF_INT128__)
-    Case<wide, kP>, Case<wide, kN>,
+    Case<WideKernel, kP>, Case<WideKernel, kN>,
 #endif
 #if VELMORA_HAVE_X86_64_KERNEL
-    Case<wide_c, kP>, Case<wide_c, kN>, Case<wide_mulx, kP>, Case<wide_mulx, kN>,
+    Case<WideCKernel, kP>, Case<WideCKernel, kN>, Case<MulxKernel, kP>, Case<MulxKernel, kN>,
 #endif
-    Case<portable, kP>, Case<portable, kN>>;
+    Case<PortableKernel, kP>, Case<PortableKernel, kN>>;
 
 class CaseNames {
  public:

@@ -68,18 +68,18 @@ struct Implementation {
         [](const U128& a, const U128& b, U128& out) {                                         \
           out = ns::Multiply(a, b, modularScratch);                                           \
         },                                                                                    \
-        [](U128& x) { x = ns::Inverse(x, modularScratch); }, \
+        [](U128& x) { x = ns::InverseVar(x, modularScratch); }, \
   }
 
 const Implementation kImplementations[] = {
     {"library", U128Multiply, ModReduceOnce, ModAdd, ModAddWord, ModSub, ModHalve, ModReduceWide,
-     ModMul, ModInverse},
-    VELMORA_KERNEL_IMPLEMENTATION(portable),
+     ModMul, ModInverseVar},
+    VELMORA_KERNEL_IMPLEMENTATION(PortableKernel),
 #if defined(__SIZEOF_INT128__)
-    VELMORA_KERNEL_IMPLEMENTATION(wide),
+    VELMORA_KERNEL_IMPLEMENTATION(WideKernel),
 #endif
 #if VELMORA_HAVE_X86_64_KERNEL
-    VELMORA_KERNEL_IMPLEMENTATION(wide_c),  // the wide kernel's C, beside its assembly
+    VELMORA_KERNEL_IMPLEMENTATION(WideCKernel),  // the wide kernel's C, beside its assembly
 #endif
 };
 
@@ -111,7 +111,7 @@ TEST(U128, CompareDecidesAtTheMostSignificantDifferingLimb) {
       {kZero, kZero, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(U128Compare(c.a, c.b), c.expected) << test::Hex(c.a) << " vs " << test::Hex(c.b);
+    EXPECT_EQ(U128CompareVar(c.a, c.b), c.expected) << test::Hex(c.a) << " vs " << test::Hex(c.b);
 }
 
 TEST(U128, IsZeroAndIsOneLookAtEveryLimb) {
@@ -421,7 +421,7 @@ const UnaryCase kUnaryCases[] = {
        return r;
      }},
     // x^-1 for any x; 0 when m divides x.
-    {"ModInverse", &Implementation::inverse,
+    {"ModInverseVar", &Implementation::inverse,
      [](const BIGNUM* x, const BIGNUM* m) {
        Bn r = NewBn();
        BN_nnmod(r.get(), x, m, Ctx());

@@ -1,7 +1,7 @@
 // The multiplications of key generation, signing and verification against the
 // plain ones kept as references: FixedBaseMultiply and the table of multiples
-// of G against ScalarMultiply, the complete addition and JointMultiply against
-// ScalarMultiply and PointAdd, ModInverseConstantTime against BIGNUM's inverse;
+// of G against ScalarMultiplyVar, the complete addition and JointMultiplyVar against
+// ScalarMultiplyVar and PointAddVar, ModInverse against BIGNUM's inverse;
 // and ECDSA_Verify where the joint sum doubles or vanishes. The fast
 // multiplications run on the kernel the processor is given and once more on
 // the build's own (KernelForceBaseline), which differ where it has MULX.
@@ -20,8 +20,8 @@
 #include "lib/group/projective_point.h"
 #include "lib/multiply/fixed_base_multiply.h"
 #include "lib/multiply/joint_multiply.h"
-#include "lib/multiply/scalar_multiply.h"
-#include "lib/multiply/width_five_naf.h"
+#include "lib/multiply/scalar_multiply_var.h"
+#include "lib/multiply/width_five_naf_var.h"
 #include "lib/velmora.h"
 #include "primitives/sha1.h"
 #include "tests/bignum_reference.h"
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(, EcdsaVerifyTest, ::testing::Bool(), KernelName);
 CurvePoint Reference(const U128& k) {
   SelectFieldModulus();
   CurvePoint out{};
-  ScalarMultiply(k, kDomainParameters.G, out);
+  ScalarMultiplyVar(k, kDomainParameters.G, out);
   return out;
 }
 
@@ -92,7 +92,7 @@ TEST(BasePointTable, EveryEntryIsItsMultipleOfG) {
       BN_lshift(k.get(), k.get(), kBasePointWindowBits * w);
       BN_mod(k.get(), k.get(), ToBn(kDomainParameters.n).get(), Ctx());
       const CurvePoint expected = Reference(ToU128(k.get()));
-      const BasePointEntry& entry = BasePointMultiple(w, j);
+      const BasePointEntry& entry = BasePointMultipleVar(w, j);
       ASSERT_TRUE(SamePoint({1, entry.x, entry.y}, expected)) << "window " << w << ", j " << j;
       U128 x{}, y{};
       BasePointTableSelect(w, static_cast<std::uint32_t>(j), x, y);
@@ -149,7 +149,7 @@ TEST_P(FixedBaseMultiplyTest, MatchesScalarMultiply) {
     ASSERT_TRUE(test::ScratchIsClear());
     // Signing's form: the same x, and k^-1 mod n (by Euclid here) from the
     // inversion run beside the point's.
-    if (U128Compare(k, kDomainParameters.n) >= 0) continue;
+    if (U128CompareVar(k, kDomainParameters.n) >= 0) continue;
     U128 inverse = k;
     CurvePoint R{7, {{9, 9, 9, 9}}, {}};
     SelectFieldModulus();
@@ -158,7 +158,7 @@ TEST_P(FixedBaseMultiplyTest, MatchesScalarMultiply) {
     EXPECT_EQ(Hex(R.x), Hex(out.x)) << "k = " << Hex(k);
     SelectOrderModulus();
     U128 expectedInverse = k;
-    ModInverse(expectedInverse);
+    ModInverseVar(expectedInverse);
     EXPECT_EQ(Hex(inverse), Hex(expectedInverse)) << "k = " << Hex(k);
   }
 }
@@ -182,7 +182,7 @@ TEST(ProjectiveAddAffine, CompleteForEveryPairOfPoints) {
     SCOPED_TRACE(std::string(c.name) + ": a = " + Hex(c.a) + ", b = " + Hex(c.b));
     const CurvePoint a = Reference(c.a), b = Reference(c.b);
     CurvePoint expected = b;
-    PointAdd(a, expected);
+    PointAddVar(a, expected);
     SelectFieldModulus();
     ProjectivePoint A{{}, {{1, 0, 0, 0}}, {}};  // infinity
     if (a.flag != 0) {
@@ -201,7 +201,7 @@ TEST(ProjectiveAddAffine, CompleteForEveryPairOfPoints) {
 
 // The width-5 NAF against the definition, one bit at a time: an odd k gives
 // the digit k mods 32, and k - digit is halved.
-TEST(WidthFiveNaf, MatchesBitByBitDefinition) {
+TEST(WidthFiveNafVar, MatchesBitByBitDefinition) {
   std::vector<U128> values = {{},
                               {{1, 0, 0, 0}},
                               {{15, 0, 0, 0}},
@@ -243,7 +243,7 @@ TEST(WidthFiveNaf, MatchesBitByBitDefinition) {
     U128 scalar = value;
     std::int8_t digits[130];
     std::memset(digits, 0x55, sizeof digits);
-    ASSERT_EQ(WidthFiveNaf(scalar, digits), expectedLength);
+    ASSERT_EQ(WidthFiveNafVar(scalar, digits), expectedLength);
     EXPECT_EQ(std::memcmp(digits, expected, sizeof digits), 0);
     EXPECT_TRUE(U128IsZero(scalar));
   }
@@ -284,10 +284,10 @@ TEST_P(JointMultiplyTest, MatchesTwoScalarMultipliesAndAPointAdd) {
     CurvePoint expected = Reference(c.u1);
     SelectFieldModulus();
     CurvePoint u2Q{};
-    ScalarMultiply(c.u2, Q, u2Q);
-    PointAdd(u2Q, expected);
+    ScalarMultiplyVar(c.u2, Q, u2Q);
+    PointAddVar(u2Q, expected);
     CurvePoint out{};
-    JointMultiply(c.u1, c.u2, Q, out);
+    JointMultiplyVar(c.u1, c.u2, Q, out);
     ASSERT_TRUE(SamePoint(out, expected));
     ASSERT_TRUE(test::ScratchIsClear());
     // The comparison in Jacobian form: the sum's own x matches, a neighbour and
@@ -295,12 +295,12 @@ TEST_P(JointMultiplyTest, MatchesTwoScalarMultipliesAndAPointAdd) {
     if (expected.flag != 0) {
       U128 neighbour{};
       ModSub(expected.x, {{1, 0, 0, 0}}, neighbour);
-      EXPECT_TRUE(JointMultiplyHasX(c.u1, c.u2, Q, expected.x));
-      EXPECT_FALSE(JointMultiplyHasX(c.u1, c.u2, Q, neighbour));
+      EXPECT_TRUE(JointSumHasXVar(c.u1, c.u2, Q, expected.x));
+      EXPECT_FALSE(JointSumHasXVar(c.u1, c.u2, Q, neighbour));
     } else {
-      EXPECT_FALSE(JointMultiplyHasX(c.u1, c.u2, Q, U128{}));
+      EXPECT_FALSE(JointSumHasXVar(c.u1, c.u2, Q, U128{}));
     }
-    EXPECT_FALSE(JointMultiplyHasX(c.u1, c.u2, Q, kDomainParameters.p));
+    EXPECT_FALSE(JointSumHasXVar(c.u1, c.u2, Q, kDomainParameters.p));
     ASSERT_TRUE(test::ScratchIsClear());
   }
 }
@@ -324,14 +324,14 @@ TEST_P(JointMultiplyTest, TakesUnreducedCoordinatesModP) {
   const U128 u1 = RandomScalar(), u2 = RandomScalar();
   SelectFieldModulus();
   CurvePoint expected{}, out{};
-  JointMultiply(u1, u2, Q, expected);
-  JointMultiply(u1, u2, unreduced, out);
+  JointMultiplyVar(u1, u2, Q, expected);
+  JointMultiplyVar(u1, u2, unreduced, out);
   EXPECT_TRUE(SamePoint(out, expected));
   CurvePoint reference = Reference(u1);
   SelectFieldModulus();
   CurvePoint u2Q{};
-  ScalarMultiply(u2, Q, u2Q);
-  PointAdd(u2Q, reference);
+  ScalarMultiplyVar(u2, Q, u2Q);
+  PointAddVar(u2Q, reference);
   EXPECT_TRUE(SamePoint(out, reference));
 }
 
@@ -372,7 +372,7 @@ TEST_P(EcdsaVerifyTest, SumsThatDoubleOrVanish) {
       << "u1 G = -u2 Q";
 }
 
-TEST(ModInverseConstantTime, MatchesBignumForBothModuli) {
+TEST(ModInverse, MatchesBignumForBothModuli) {
   for (const U128& m : {kDomainParameters.p, kDomainParameters.n}) {
     const Bn modulus = ToBn(m);
     std::vector<U128> values = {{}, {{1, 0, 0, 0}}, {{2, 0, 0, 0}}, m};
@@ -398,7 +398,7 @@ TEST(ModInverseConstantTime, MatchesBignumForBothModuli) {
       }
       SelectModulus(m);
       U128 got = x;
-      ModInverseConstantTime(got);
+      ModInverse(got);
       EXPECT_EQ(got, ToU128(expected.get())) << "x = " << Hex(x) << ", m = " << Hex(m);
     }
     EXPECT_TRUE(test::ScratchIsClear());

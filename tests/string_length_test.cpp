@@ -8,7 +8,7 @@ namespace velmora {
 namespace {
 
 TEST(StringLength, CountsBytesBeforeFirstNul) {
-  for (const auto length : {StringLength, PublicStringLength}) {
+  for (const auto length : {StringLength, StringLengthVar}) {
     EXPECT_EQ(length(""), 0u);
     EXPECT_EQ(length("a"), 1u);
     EXPECT_EQ(length("abc\0def"), 3u);

@@ -21,9 +21,9 @@ namespace {
 // Decodes the 44 characters of a public key or signature text: from a table on
 // 64-bit targets, and on 32-bit ones, whose Windows DLL's size is held down, by
 // the decoder signing uses anyway.
-std::int32_t DecodePublicText(const char* text, std::uint8_t* output) {
-#if VELMORA_SIDE_BY_SIDE
-  return Base64DecodePublic(text, 44, output);
+std::int32_t DecodeTextVar(const char* text, std::uint8_t* output) {
+#if VELMORA_SPEED_OVER_SIZE
+  return Base64DecodeVar(text, 44, output);
 #else
   return Base64DecodeCounted(text, 44, output);
 #endif
@@ -31,11 +31,11 @@ std::int32_t DecodePublicText(const char* text, std::uint8_t* output) {
 
 // Whether Q lies on the curve: x^3 + a x + b = y^2 (mod p). Otherwise u2 Q would
 // be computed on some other curve, where a small subgroup could leak or forge.
-// Not inlined: its values would otherwise widen Verify's frame, which lies above
+// Not inlined: its values would otherwise widen VerifyVar's frame, which lies above
 // the whole multiplication.
-__attribute__((noinline)) bool OnCurve(const CurvePoint& Q) {
+__attribute__((noinline)) bool OnCurveVar(const CurvePoint& Q) {
   const DomainParameters& curve = kDomainParameters;
-#if VELMORA_SIDE_BY_SIDE
+#if VELMORA_SPEED_OVER_SIZE
   using F = PrimeField;
   const F::Element x = F::ReduceOnce(F::Load(Q.x)), y = F::ReduceOnce(F::Load(Q.y));
   const F::Element rightSide =
@@ -51,32 +51,32 @@ __attribute__((noinline)) bool OnCurve(const CurvePoint& Q) {
   ModMul(rightSide, Q.x, rightSide);
   ModAdd(rightSide, curve.b, rightSide);
   ModMul(Q.y, Q.y, y2);
-  return U128Compare(rightSide, y2) == 0;
+  return U128CompareVar(rightSide, y2) == 0;
 #endif
 }
 
 // The checks and the computation, under the lock; every way out leads through
 // LeaveExport. Nothing here is secret: it all runs in variable time. Not
 // inlined, like Sign.
-__attribute__((noinline)) std::int32_t Verify(const char* publicKeyText, const void* message,
-                                              std::uint32_t messageLength,
-                                              const char* signatureText) {
+__attribute__((noinline)) std::int32_t VerifyVar(const char* publicKeyText, const void* message,
+                                                 std::uint32_t messageLength,
+                                                 const char* signatureText) {
   ExportSlots& w = exportSlots;
   const DomainParameters& curve = kDomainParameters;
-  if (PublicStringLength(publicKeyText) != 44 || PublicStringLength(signatureText) != 44) return 0;
-  if (DecodePublicText(publicKeyText, w.blob) != 32) return 0;
+  if (StringLengthVar(publicKeyText) != 44 || StringLengthVar(signatureText) != 44) return 0;
+  if (DecodeTextVar(publicKeyText, w.blob) != 32) return 0;
   CurvePoint& Q = w.publicPoint;
   U128FromBytes(w.blob, Q.x);
   U128FromBytes(w.blob + 16, Q.y);
   Q.flag = 1;
 
-  if (!OnCurve(Q)) return 0;
+  if (!OnCurveVar(Q)) return 0;
 
-  if (DecodePublicText(signatureText, w.blob) != 32) return 0;
+  if (DecodeTextVar(signatureText, w.blob) != 32) return 0;
   U128FromBytes(w.blob, w.r);
   U128FromBytes(w.blob + 16, w.s);
-  if (U128IsZero(w.r) || U128Compare(w.r, curve.n) >= 0) return 0;
-  if (U128IsZero(w.s) || U128Compare(w.s, curve.n) >= 0) return 0;
+  if (U128IsZero(w.r) || U128CompareVar(w.r, curve.n) >= 0) return 0;
+  if (U128IsZero(w.s) || U128CompareVar(w.s, curve.n) >= 0) return 0;
 
   SelectOrderModulus();
   Sha1Digest(digestSlot.digest, messageLength, message);
@@ -86,7 +86,7 @@ __attribute__((noinline)) std::int32_t Verify(const char* publicKeyText, const v
   static_assert(kDomainParameters.p.limb[3] == kDomainParameters.n.limb[3] &&
                 kDomainParameters.p.limb[2] == kDomainParameters.n.limb[2] &&
                 kDomainParameters.p.limb[1] < kDomainParameters.n.limb[1]);
-  return SignatureSumHasX(w.e, w.r, w.s, Q) ? 1 : 0;
+  return SignatureMatchesVar(w.e, w.r, w.s, Q) ? 1 : 0;
 }
 
 }  // namespace
@@ -99,5 +99,5 @@ ECDSA_Verify(const char* publicKeyText, const void* message, std::uint32_t messa
     return 0;
   }
   LockExports();
-  return LeaveExport(Verify(publicKeyText, message, messageLength, signatureText));
+  return LeaveExport(VerifyVar(publicKeyText, message, messageLength, signatureText));
 }

@@ -5,7 +5,7 @@
 // fold into immediates and every routine inlines into its caller, with none of
 // the active-modulus routines' calls and loads. Instantiated for p and for n
 // (PrimeField, OrderField). Results are those of ModAdd, ModSub, ModMul,
-// ModHalve and ModInverseConstantTime with that modulus active.
+// ModHalve and ModInverse with that modulus active.
 //
 // Every routine takes and returns reduced values (below m), but for the Loose
 // forms and the products' operands (any 128-bit value), and runs in time
@@ -22,15 +22,10 @@
 #include "lib/field/modulus.h"
 #include "lib/field/u128.h"
 
-// The forms that pay for their code with speed (InvertPair, the doubling beside
-// an addition of verification, Double inlined into its callers, verification's
-// table decoder and inline curve check) where code size is free: 64-bit targets. The 32-bit ones,
-// the Windows DLL among them, whose size is held down, run the one-at-a-time forms the rest of the
-// library already has.
-#if UINTPTR_MAX > 0xffffffffu
-#define VELMORA_SIDE_BY_SIDE 1
-#else
-#define VELMORA_SIDE_BY_SIDE 0
+// VELMORA_SPEED_OVER_SIZE (set beside the code-size options in the top
+// CMakeLists.txt) selects the forms that pay for their code with speed.
+#if !defined(VELMORA_SPEED_OVER_SIZE)
+#error "VELMORA_SPEED_OVER_SIZE is set by the build (CMakeLists.txt)"
 #endif
 
 namespace velmora {
@@ -40,7 +35,7 @@ using Word = std::uint64_t;
 
 // All ones for bit 1, zero for bit 0, hidden from the optimiser.
 inline Word MaskOf(Word bit) {
-  return kernel::MaskOf(bit);
+  return BuildKernel::MaskOf(bit);
 }
 
 // The lower 64 bits of an inversion's exponent m - 2, cut into the sliding
@@ -70,9 +65,9 @@ constexpr InversionWindows InversionWindowsOf(Word low) {
   return result;
 }
 
-// K: a kernel of lib/field/kernel.h (portable, wide, wide_c). m must be odd with its
-// upper 64 bits all ones, as for the active-modulus routines: then
-// c = 2^128 - m is below 2^64.
+// K: a kernel of lib/field/kernel.h (PortableKernel, WideKernel, WideCKernel, MulxKernel). m must
+// be odd with its upper 64 bits all ones, as for the active-modulus routines: then c = 2^128 - m is
+// below 2^64.
 template <typename K, U128 kModulus>
 struct Field {
   static_assert(ModulusShapeIsValid(kModulus));
@@ -193,15 +188,15 @@ template <typename K>
 using PrimeFieldOver = fixed_field::Field<K, kFieldPrime>;
 template <typename K>
 using OrderFieldOver = fixed_field::Field<K, kGroupOrder>;
-using PrimeField = PrimeFieldOver<kernel>;
-using OrderField = OrderFieldOver<kernel>;
+using PrimeField = PrimeFieldOver<BuildKernel>;
+using OrderField = OrderFieldOver<BuildKernel>;
 
-// x := x^-1 modulo F's modulus for a reduced x (0 gives 0): ModInverseConstantTime's
+// x := x^-1 modulo F's modulus for a reduced x (0 gives 0): ModInverse's
 // result without an active modulus, in constant time. Never inlined: its
 // values spill into its own frame, which lies below the caller's, where the
 // exports' stack scrub reaches.
 template <typename F>
-__attribute__((noinline)) void InvertConstantTime(U128& x) {
+__attribute__((noinline)) void Invert(U128& x) {
   F::Store(F::Invert(F::Load(x)), x);
 }
 

@@ -1,4 +1,4 @@
-// The arithmetic kernel this build runs: `kernel` is the wide kernel where the
+// The arithmetic kernel this build runs: BuildKernel is the wide kernel where the
 // compiler has unsigned __int128, unless the build sets
 // VELMORA_PORTABLE_ARITHMETIC, and the portable kernel everywhere else. Both
 // kernels are compiled wherever they can be, so the tests run every case on
@@ -15,10 +15,10 @@
 namespace velmora {
 
 #if defined(__SIZEOF_INT128__) && !defined(VELMORA_PORTABLE_ARITHMETIC)
-using kernel = wide;
+using BuildKernel = WideKernel;
 inline constexpr const char* kKernelName = "wide";
 #else
-using kernel = portable;
+using BuildKernel = PortableKernel;
 inline constexpr const char* kKernelName = "portable";
 #endif
 

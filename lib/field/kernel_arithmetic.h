@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "lib/field/binary_inverse.h"
+#include "lib/field/binary_inverse_var.h"
 #include "lib/field/modulus.h"
 #include "lib/field/u128.h"
 
@@ -211,7 +211,7 @@ struct Kernel : W {
     }
   }
 
-  // The steps of BinaryInverse on elements.
+  // The steps of BinaryInverseVar on elements.
   struct InverseSteps {
     using Value = Element;
     Element m;
@@ -278,8 +278,9 @@ struct Kernel : W {
     return W::Store(MultiplyModulo(W::Load(a), W::Load(b), ComplementWord(m)));
   }
   // x^-1 mod m (m prime); 0 and m give 0. Variable time.
-  static constexpr U128 Inverse(const U128& x, const Modulus& m) {
-    return W::Store(BinaryInverse(InverseSteps{W::Load(m.modulus), ComplementWord(m)}, W::Load(x)));
+  static constexpr U128 InverseVar(const U128& x, const Modulus& m) {
+    return W::Store(
+        BinaryInverseVar(InverseSteps{W::Load(m.modulus), ComplementWord(m)}, W::Load(x)));
   }
 };
 

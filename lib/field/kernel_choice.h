@@ -21,16 +21,16 @@ namespace velmora {
 // paths can be tried on one machine. Not for concurrent use with the exports.
 void KernelForceBaseline(bool force);
 
-// Whether WithChosenKernel runs wide_mulx.
+// Whether WithChosenKernel runs MulxKernel.
 bool KernelUsesMulx();
 
 // body(K{}) for the chosen kernel K; body is a generic lambda.
 template <typename Body>
 decltype(auto) WithChosenKernel(Body&& body) {
 #if VELMORA_HAVE_MULX_KERNEL
-  if (KernelUsesMulx()) return body(wide_mulx{});
+  if (KernelUsesMulx()) return body(MulxKernel{});
 #endif
-  return body(kernel{});
+  return body(BuildKernel{});
 }
 
 }  // namespace velmora

@@ -2,7 +2,7 @@
 // 64x64-bit product built from four 32x32->64-bit multiplies, the widest a
 // 32-bit x86 has; it compiles everywhere (the only kernel where the compiler
 // has no unsigned __int128). The arithmetic over these words is
-// lib/field/kernel_arithmetic.h's; `portable` is the kernel.
+// lib/field/kernel_arithmetic.h's; PortableKernel is the kernel.
 #pragma once
 
 #include <cstdint>
@@ -91,6 +91,6 @@ struct PortableWords {
   }
 };
 
-using portable = Kernel<PortableWords>;
+using PortableKernel = Kernel<PortableWords>;
 
 }  // namespace velmora

@@ -2,8 +2,8 @@
 // registers, 64x64->128-bit products in one instruction. Only where the
 // compiler has that type (GCC and Clang on 64-bit targets); include it through
 // lib/field/kernel.h. The arithmetic over these words is lib/field/kernel_arithmetic.h's;
-// `wide` is the kernel, which on x86-64 runs its multiply, square, add and
-// subtract in assembly (X86_64Words) and `wide_c` the same steps in C. Checked
+// WideKernel is the kernel, which on x86-64 runs its multiply, square, add and
+// subtract in assembly (X86_64Words) and WideCKernel the same steps in C. Checked
 // free of value-dependent branches in the machine code of GCC 12 and Clang 14
 // from -O1 up.
 #pragma once
@@ -94,11 +94,11 @@ struct X86_64MulxWords : X86_64Words {
   }
 };
 
-using wide = Kernel<X86_64Words>;
-using wide_mulx = Kernel<X86_64MulxWords>;
-using wide_c = Kernel<WideWords>;
+using WideKernel = Kernel<X86_64Words>;
+using MulxKernel = Kernel<X86_64MulxWords>;
+using WideCKernel = Kernel<WideWords>;
 #else
-using wide = Kernel<WideWords>;
+using WideKernel = Kernel<WideWords>;
 #endif
 
 }  // namespace velmora

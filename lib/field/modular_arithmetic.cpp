@@ -18,46 +18,46 @@ void SelectModulus(const U128& modulus) {
 
 void ModReduceOnce(U128& x) {
   VELMORA_EXPECTS(ModulusSelected());
-  x = kernel::ReduceOnce(x, modularScratch);
+  x = BuildKernel::ReduceOnce(x, modularScratch);
 }
 
 void ModAdd(const U128& a, const U128& b, U128& out) {
   VELMORA_EXPECTS(ModulusSelected());
-  out = kernel::Add(a, b, modularScratch);
+  out = BuildKernel::Add(a, b, modularScratch);
 }
 
 void ModAddWord(const U128& a, std::uint32_t w, U128& out) {
   VELMORA_EXPECTS(ModulusSelected());
-  out = kernel::Add(a, U128{{w, 0, 0, 0}}, modularScratch);
+  out = BuildKernel::Add(a, U128{{w, 0, 0, 0}}, modularScratch);
 }
 
 void ModSub(const U128& a, const U128& b, U128& out) {
   VELMORA_EXPECTS(ModulusSelected());
   // Only then is the result a - b mod m: a difference below zero from an
   // unreduced operand is not congruent once m is added.
-  VELMORA_EXPECTS(U128Compare(a, b) >= 0 || (ModIsReduced(a) && ModIsReduced(b)));
-  out = kernel::Subtract(a, b, modularScratch);
+  VELMORA_EXPECTS(U128CompareVar(a, b) >= 0 || (ModIsReduced(a) && ModIsReduced(b)));
+  out = BuildKernel::Subtract(a, b, modularScratch);
 }
 
 void ModHalve(U128& x) {
   VELMORA_EXPECTS(ModIsReduced(x));
-  x = kernel::Halve(x, modularScratch);
+  x = BuildKernel::Halve(x, modularScratch);
 }
 
 void ModReduceWide(const U256& x, U128& out) {
   VELMORA_EXPECTS(ModulusSelected());
   VELMORA_REQUIRE(!Overlap(out, x.high));
-  out = kernel::ReduceWide(x, modularScratch);
+  out = BuildKernel::ReduceWide(x, modularScratch);
 }
 
 void ModMul(const U128& a, const U128& b, U128& out) {
   VELMORA_EXPECTS(ModulusSelected());
-  out = kernel::Multiply(a, b, modularScratch);
+  out = BuildKernel::Multiply(a, b, modularScratch);
 }
 
-void ModInverse(U128& x) {
+void ModInverseVar(U128& x) {
   VELMORA_EXPECTS(ModulusSelected());
-  x = kernel::Inverse(x, modularScratch);
+  x = BuildKernel::InverseVar(x, modularScratch);
 }
 
 void DigestToScalar(std::span<const std::uint8_t, 20> digest, U128& out) {
@@ -68,7 +68,7 @@ void DigestToScalar(std::span<const std::uint8_t, 20> digest, U128& out) {
            std::uint32_t{digest[4 * i + 2]} << 8 | std::uint32_t{digest[4 * i + 3]};
   };
   const U256 wide{{{word(4), word(3), word(2), word(1)}}, {{word(0), 0, 0, 0}}};
-  out = kernel::ReduceWide(wide, modularScratch);
+  out = BuildKernel::ReduceWide(wide, modularScratch);
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include "lib/field/modulus.h"
 #include "lib/field/u128.h"
+#include "lib/field/u128_constant_time.h"
 
 namespace velmora {
 
@@ -12,8 +13,8 @@ namespace velmora {
 // odd with its upper 64 bits all ones: then m > 2^127 and its complement
 // c = 2^128 - m (modularScratch.complement) is below 2^64, which bounds every
 // loop below. "Reduced" means below m. Only m and c persist between calls. All
-// but ModInverse run in time independent of the values of their operands (m
-// is public), with no branch and no memory address chosen by them; ModInverse
+// but ModInverseVar run in time independent of the values of their operands (m
+// is public), with no branch and no memory address chosen by them; ModInverseVar
 // runs in variable time.
 //
 // These routines are the one front of the arithmetic: each checks its
@@ -21,9 +22,9 @@ namespace velmora {
 // (lib/field/kernel.h), which keeps its values in locals.
 
 // The modular arithmetic's state: the active modulus record, which persists,
-// and the powers of ModInverseConstantTime, zero between calls.
+// and the powers of ModInverse, zero between calls.
 struct ModularScratch : Modulus {
-  U128 inversePowers[16];  // ModInverseConstantTime: x^0..x^15
+  U128 inversePowers[16];  // ModInverse: x^0..x^15
 };
 
 // The Workspace's record of this layer.
@@ -35,10 +36,10 @@ inline bool ModulusSelected() {
   return !U128IsZero(modularScratch.modulus);
 }
 inline bool ModulusIs(const U128& m) {
-  return U128Compare(modularScratch.modulus, m) == 0;
+  return U128EqualMask(modularScratch.modulus, m) != 0;
 }
 inline bool ModIsReduced(const U128& x) {
-  return U128Compare(x, modularScratch.modulus) < 0;
+  return U128LessMask(x, modularScratch.modulus) != 0;
 }
 
 // m := modulus, c := 2^128 - modulus. modulus must be odd with its upper 64 bits
@@ -71,13 +72,13 @@ void ModMul(const U128& a, const U128& b, U128& out);
 // x := x^-1 mod m for any x that m does not divide (m must be prime); 0 and m
 // give 0. The result is reduced. Its running time depends on x: for public
 // values only.
-void ModInverse(U128& x);
+void ModInverseVar(U128& x);
 
 // x := x^-1 mod m as x^(m-2) (Fermat; m must be prime), for secret x: fixed
 // 4-bit windows over the public exponent, 124 squarings and 45 products whatever
 // x is. 0 and m give 0. The result is reduced. Uses and wipes
 // modularScratch.inversePowers.
-void ModInverseConstantTime(U128& x);
+void ModInverse(U128& x);
 
 // out := the 20-byte digest read as a big-endian 160-bit integer, mod m.
 void DigestToScalar(std::span<const std::uint8_t, 20> digest, U128& out);

@@ -6,7 +6,7 @@ namespace velmora {
 
 void U128Multiply(const U128& a, const U128& b, U256& product) {
   // The kernel reads both inputs before product is written.
-  product = kernel::FullProduct(a, b);
+  product = BuildKernel::FullProduct(a, b);
 }
 
 }  // namespace velmora

@@ -35,7 +35,7 @@ inline bool U128IsOne(const U128& x) {
 
 // -1, 0 or 1 as a < b, a = b, a > b (unsigned). Variable time: stops at the
 // most significant limb that differs.
-inline int U128Compare(const U128& a, const U128& b) {
+inline int U128CompareVar(const U128& a, const U128& b) {
   for (int i = 3; i >= 0; --i) {
     if (a.limb[i] != b.limb[i]) return a.limb[i] < b.limb[i] ? -1 : 1;
   }

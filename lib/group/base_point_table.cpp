@@ -16,15 +16,15 @@ namespace {
 constexpr Modulus kField = MakeModulus(kDomainParameters.p);
 
 constexpr U128 Add(const U128& a, const U128& b) {
-  return kernel::Add(a, b, kField);
+  return BuildKernel::Add(a, b, kField);
 }
 
 constexpr U128 Sub(const U128& a, const U128& b) {
-  return kernel::Subtract(a, b, kField);
+  return BuildKernel::Subtract(a, b, kField);
 }
 
 constexpr U128 Mul(const U128& a, const U128& b) {
-  return kernel::Multiply(a, b, kField);
+  return BuildKernel::Multiply(a, b, kField);
 }
 
 struct Jacobian {
@@ -81,7 +81,7 @@ constexpr Table ComputeTable() {
     std::array<U128, kBasePointEntries + 1> prefix{};
     prefix[0] = points[0].Z;
     for (int j = 1; j <= kBasePointEntries; ++j) prefix[j] = Mul(prefix[j - 1], points[j].Z);
-    U128 inverse = kernel::Inverse(prefix[kBasePointEntries], kField);
+    U128 inverse = BuildKernel::InverseVar(prefix[kBasePointEntries], kField);
     std::array<BasePointEntry, kBasePointEntries + 1> affine{};
     for (int j = kBasePointEntries; j >= 0; --j) {
       const U128 zInverse = j > 0 ? Mul(inverse, prefix[j - 1]) : inverse;
@@ -101,7 +101,7 @@ static_assert(sizeof kTable <= 64 * 1024);
 
 }  // namespace
 
-const BasePointEntry& BasePointMultiple(int window, int j) {
+const BasePointEntry& BasePointMultipleVar(int window, int j) {
   return kTable[window][j - 1];
 }
 

@@ -23,7 +23,7 @@ struct BasePointEntry {
 
 // j * 32^window * G for j = 1..16, window 0..25. For public scalars only: the
 // address read shows which entry is wanted.
-const BasePointEntry& BasePointMultiple(int window, int j);
+const BasePointEntry& BasePointMultipleVar(int window, int j);
 
 // (x, y) := the entry `magnitude` of `window` (magnitude 1..16), or x = y = 0
 // for magnitude 0. Reads every entry of the window and selects with masks: time

@@ -6,7 +6,7 @@
 #include "primitives/secure_wipe.h"
 
 // Costs count field multiplications M and squarings S (both ModMul) and
-// inversions I (ModInverse); additions, subtractions and halvings are cheap.
+// inversions I (ModInverseVar); additions, subtractions and halvings are cheap.
 
 namespace velmora {
 
@@ -23,7 +23,7 @@ void JacobianPointClear(JacobianPoint& J) {
 }
 
 // (x, y) -> (x, y, 1). Cost: none. Infinity (flag 0) -> Z = 0.
-void ToJacobian(const CurvePoint& P, JacobianPoint& J) {
+void ToJacobianVar(const CurvePoint& P, JacobianPoint& J) {
   if (P.flag == 0) {
     U128Clear(J.Z);
     return;
@@ -34,7 +34,7 @@ void ToJacobian(const CurvePoint& P, JacobianPoint& J) {
 }
 
 // (X, Y, Z) -> (X/Z^2, Y/Z^3). Cost: 1I + 3M + 1S. Z = 0 -> flag 0.
-void ToAffine(const JacobianPoint& J, CurvePoint& P) {
+void ToAffineVar(const JacobianPoint& J, CurvePoint& P) {
   if (U128IsZero(J.Z)) {
     P.flag = 0;
     return;
@@ -42,7 +42,7 @@ void ToAffine(const JacobianPoint& J, CurvePoint& P) {
   U128& t1 = curveScratch.t1;
   U128& t2 = curveScratch.t2;
   U128Copy(J.Z, t1);
-  ModInverse(t1);
+  ModInverseVar(t1);
   ModMul(t1, t1, t2);  // Z^-2
   ModMul(t1, t2, t1);  // Z^-3
   ModMul(J.Y, t1, P.y);
@@ -58,7 +58,7 @@ void ToAffine(const JacobianPoint& J, CurvePoint& P) {
 // For a = -3, mu = 3*(X1 - Z1^2)*(X1 + Z1^2). Cost: 4M + 4S for a = -3,
 // 4M + 6S otherwise. Infinity -> infinity; Y1 = 0 (a point of order 2) gives
 // Z3 = 0, infinity.
-void JacobianDouble(const JacobianPoint& A, JacobianPoint& B) {
+void JacobianDoubleVar(const JacobianPoint& A, JacobianPoint& B) {
   if (U128IsZero(A.Z)) {
     U128Clear(B.Z);
     return;
@@ -108,8 +108,8 @@ void JacobianDouble(const JacobianPoint& A, JacobianPoint& B) {
 //   U1 = X1*Z2^2, S1 = Y1*Z2^3, U2 = X2*Z1^2, S2 = Y2*Z1^3, h = U1 - U2, r = S1 - S2,
 //   X3 = r^2 - h^3 - 2*U2*h^2, Y3 = r*(U2*h^2 - X3) - S2*h^3, Z3 = Z1*Z2*h.
 // Cost: 12M + 4S; 8M + 3S when Z1 = 1. Either operand at infinity -> the other.
-// A = B (h = r = 0) -> JacobianDouble(A). A = -B (h = 0, r != 0) -> Z3 = 0.
-void JacobianAdd(const JacobianPoint& A, JacobianPoint& B) {
+// A = B (h = r = 0) -> JacobianDoubleVar(A). A = -B (h = 0, r != 0) -> Z3 = 0.
+void JacobianAddVar(const JacobianPoint& A, JacobianPoint& B) {
   VELMORA_EXPECTS(&A != &B);
   if (U128IsZero(A.Z)) return;
   if (U128IsZero(B.Z)) {
@@ -135,7 +135,7 @@ void JacobianAdd(const JacobianPoint& A, JacobianPoint& B) {
   ModSub(t2, B.X, t2);  // h
   if (U128IsZero(t2)) {
     if (U128IsZero(t1)) {
-      JacobianDouble(A, B);  // clears t1 and t2; t3 was not used
+      JacobianDoubleVar(A, B);  // clears t1 and t2; t3 was not used
     } else {
       U128Clear(B.Z);
       U128Clear(t1);
@@ -169,8 +169,8 @@ void JacobianAdd(const JacobianPoint& A, JacobianPoint& B) {
 // (x1, y1) + (x2, y2) = (x3, y3) with lambda = (y2 - y1)/(x2 - x1),
 //   x3 = lambda^2 - x1 - x2, y3 = lambda*(x1 - x3) - y1.
 // Cost: 1I + 2M + 1S. P at infinity -> Q unchanged; Q at infinity -> P.
-// P = Q -> PointDouble(P). P = -Q -> infinity.
-void PointAdd(const CurvePoint& P, CurvePoint& Q) {
+// P = Q -> PointDoubleVar(P). P = -Q -> infinity.
+void PointAddVar(const CurvePoint& P, CurvePoint& Q) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));  // p - y below
   if (P.flag == 0) return;
   if (Q.flag == 0) {
@@ -180,13 +180,13 @@ void PointAdd(const CurvePoint& P, CurvePoint& Q) {
   U128& t1 = curveScratch.t1;
   U128& t2 = curveScratch.t2;
   U128& t3 = curveScratch.t3;
-  if (U128Compare(P.x, Q.x) == 0) {
-    if (U128Compare(P.y, Q.y) == 0) {
-      PointDouble(P, Q);
+  if (U128CompareVar(P.x, Q.x) == 0) {
+    if (U128CompareVar(P.y, Q.y) == 0) {
+      PointDoubleVar(P, Q);
       return;
     }
     ModSub(kDomainParameters.p, P.y, t1);
-    const bool opposite = U128Compare(Q.y, t1) == 0;
+    const bool opposite = U128CompareVar(Q.y, t1) == 0;
     U128Clear(t1);
     if (opposite) {
       Q.flag = 0;
@@ -195,7 +195,7 @@ void PointAdd(const CurvePoint& P, CurvePoint& Q) {
   }
   ModSub(Q.y, P.y, t1);
   ModSub(Q.x, P.x, t2);
-  ModInverse(t2);
+  ModInverseVar(t2);
   ModMul(t1, t2, t3);  // lambda
 
   ModMul(t3, t3, t1);
@@ -216,7 +216,7 @@ void PointAdd(const CurvePoint& P, CurvePoint& Q) {
 // 2(x, y) = (x3, y3) with lambda = (3*x^2 + a)/(2*y),
 //   x3 = lambda^2 - 2*x, y3 = lambda*(x - x3) - y.
 // Cost: 1I + 2M + 2S. Infinity, or y = 0 (a point of order 2) -> infinity.
-void PointDouble(const CurvePoint& P, CurvePoint& Q) {
+void PointDoubleVar(const CurvePoint& P, CurvePoint& Q) {
   if (P.flag == 0 || U128IsZero(P.y)) {
     Q.flag = 0;
     return;
@@ -230,7 +230,7 @@ void PointDouble(const CurvePoint& P, CurvePoint& Q) {
   ModAdd(t1, kDomainParameters.a, t1);  // 3*x^2 + a
 
   ModAdd(P.y, P.y, t2);
-  ModInverse(t2);
+  ModInverseVar(t2);
   ModMul(t1, t2, t1);  // lambda
 
   ModMul(t1, t1, t2);

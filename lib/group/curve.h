@@ -13,46 +13,46 @@ namespace velmora {
 // results at infinity leave them unspecified. Scratch lives in curveScratch and
 // is wiped before each routine returns. All run in variable time.
 
-// Scratch of the curve routines and of ScalarMultiply, one record in the
+// Scratch of the curve routines and of ScalarMultiplyVar, one record in the
 // Workspace, all zero between calls.
 struct CurveScratch {
   U128 t1;  // temporaries shared by the point routines
   U128 t2;
   U128 t3;
-  U128 scalar;                // ScalarMultiply: copy of k, shifted out bit by bit
-  JacobianPoint multiple;     // ScalarMultiply: running multiple Q
-  JacobianPoint accumulator;  // ScalarMultiply: sum R
+  U128 scalar;                // ScalarMultiplyVar: copy of k, shifted out bit by bit
+  JacobianPoint multiple;     // ScalarMultiplyVar: running multiple Q
+  JacobianPoint accumulator;  // ScalarMultiplyVar: sum R
   U128 complete[5];           // ProjectiveAddAffine: t0..t4 of its formulas
   U128 entryX;                // FixedBaseMultiply: the entry chosen, its y
   U128 entryY;                //   negated for a negative digit
   U128 negatedY;
-  JacobianPoint oddMultiples[8];  // JointMultiply: Q, 3Q, ..., 15Q
+  JacobianPoint oddMultiples[8];  // JointMultiplyVar: Q, 3Q, ..., 15Q
   U128 oddZ2[8];                  //   and their Z^2
   U128 oddZ3[8];                  //   and Z^3
-  JacobianPoint addend;           // JointMultiply: -kQ, or a multiple of G
-  std::int8_t nafDigits[130];     // JointMultiply: u2 in width-5 NAF
+  JacobianPoint addend;           // JointMultiplyVar: -kQ, or a multiple of G
+  std::int8_t nafDigits[130];     // JointMultiplyVar: u2 in width-5 NAF
 };
 
 // The Workspace's CurveScratch.
 extern CurveScratch& curveScratch;
 
 // Q := P + Q (affine). P may be Q.
-void PointAdd(const CurvePoint& P, CurvePoint& Q);
+void PointAddVar(const CurvePoint& P, CurvePoint& Q);
 
 // Q := 2P (affine), with the curve's a as a general coefficient. Q may be P.
-void PointDouble(const CurvePoint& P, CurvePoint& Q);
+void PointDoubleVar(const CurvePoint& P, CurvePoint& Q);
 
 // J := P. X and Y of J are left as they were when P is at infinity.
-void ToJacobian(const CurvePoint& P, JacobianPoint& J);
+void ToJacobianVar(const CurvePoint& P, JacobianPoint& J);
 
 // P := J in affine form; x and y are left unwritten when J is at infinity.
-void ToAffine(const JacobianPoint& J, CurvePoint& P);
+void ToAffineVar(const JacobianPoint& J, CurvePoint& P);
 
 // B := A + B. A and B must be distinct records.
-void JacobianAdd(const JacobianPoint& A, JacobianPoint& B);
+void JacobianAddVar(const JacobianPoint& A, JacobianPoint& B);
 
 // B := 2A. B may be A.
-void JacobianDouble(const JacobianPoint& A, JacobianPoint& B);
+void JacobianDoubleVar(const JacobianPoint& A, JacobianPoint& B);
 
 // destination := source: flag word, x and y.
 void CurvePointCopy(const CurvePoint& source, CurvePoint& destination);

@@ -75,7 +75,7 @@ Projective<F> CompleteAddAffine(const Projective<F>& A, const typename F::Elemen
 // y2, gamma4, m and alpha only go on into products: loose. Inlined on 64-bit
 // targets, so that the point stays in registers between doublings.
 template <typename F>
-#if VELMORA_SIDE_BY_SIDE
+#if VELMORA_SPEED_OVER_SIZE
 __attribute__((always_inline))
 #endif
 inline Jacobian<F>
@@ -103,8 +103,8 @@ struct ZPowers {
 // 4S): either at infinity gives the other, A = B doubles, A = -B gives
 // infinity.
 template <typename F>
-Jacobian<F> Add(const Jacobian<F>& A, const Jacobian<F>& B, bool affineB,
-                const ZPowers<F>* powersOfB = nullptr) {
+Jacobian<F> AddVar(const Jacobian<F>& A, const Jacobian<F>& B, bool affineB,
+                   const ZPowers<F>* powersOfB = nullptr) {
   using E = typename F::Element;
   if (F::IsZero(A.Z)) return B;
   if (F::IsZero(B.Z)) return A;

@@ -66,7 +66,7 @@ void FixedBaseMultiply(const U128& k, CurvePoint& out) {
 
 void FixedBaseMultiplyX(U128& k, CurvePoint& R) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
-#if VELMORA_SIDE_BY_SIDE
+#if VELMORA_SPEED_OVER_SIZE
   WithChosenKernel([&]<typename K>(K) {
     using F = PrimeFieldOver<K>;
     using N = OrderFieldOver<K>;
@@ -80,7 +80,7 @@ void FixedBaseMultiplyX(U128& k, CurvePoint& R) {
   });
 #else
   FixedBaseMultiply(k, R);
-  InvertConstantTime<OrderField>(k);
+  Invert<OrderField>(k);
 #endif
 }
 

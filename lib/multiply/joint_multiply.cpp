@@ -3,14 +3,14 @@
 #include "lib/contract.h"
 #include "lib/field/fixed_field.h"
 #include "lib/field/inverse_pair.h"
-#include "lib/field/inverse_variable_time.h"
+#include "lib/field/inverse_var.h"
 #include "lib/field/kernel_choice.h"
 #include "lib/field/modular_arithmetic.h"
 #include "lib/group/base_point_table.h"
 #include "lib/group/curve.h"
 #include "lib/group/domain_parameters.h"
 #include "lib/group/point_formulas.h"
-#include "lib/multiply/width_five_naf.h"
+#include "lib/multiply/width_five_naf_var.h"
 #include "primitives/secure_wipe.h"
 
 namespace velmora {
@@ -18,7 +18,7 @@ namespace {
 
 // The signed 5-bit digits of u1 as FixedBaseMultiply forms them, in -15..16:
 // u1 = sum of digits[w] * 32^w.
-void BaseDigits(const U128& u1, std::int8_t* digits) {
+void BaseDigitsVar(const U128& u1, std::int8_t* digits) {
   // u1 in two 64-bit words, shifted down one window at a time.
   std::uint64_t low = (std::uint64_t{u1.limb[1]} << 32) | u1.limb[0];
   std::uint64_t high = (std::uint64_t{u1.limb[3]} << 32) | u1.limb[2];
@@ -35,14 +35,14 @@ void BaseDigits(const U128& u1, std::int8_t* digits) {
 template <typename F>
 using J = point_formulas::Jacobian<F>;
 
-#if VELMORA_SIDE_BY_SIDE
+#if VELMORA_SPEED_OVER_SIZE
 // A := 2A and, for a finite B, B := B + (x2, y2) with B != +-(x2, y2), in one
 // run: Double's and Add's steps (the same formulas, 4M + 4S and 7M + 4S) in
 // alternation. Each alone is a chain of dependent products that leaves the
 // multiplier idle between them; side by side the processor works on both at
 // once. Returns false, with A doubled but B untouched, when B is at infinity or
 // B = +-(x2, y2), which Add handles. Not inlined: its many values would
-// otherwise widen JointSum's frame, which lies above every call it makes.
+// otherwise widen JointSumVar's frame, which lies above every call it makes.
 template <typename F>
 __attribute__((noinline)) bool DoubleBesideMixedAdd(J<F>& A, J<F>& B, const typename F::Element& x2,
                                                     const typename F::Element& y2) {
@@ -136,17 +136,17 @@ void OddMultiples(const CurvePoint& Q) {
 // verification on a 2.6 GHz Xeon); 32-bit ones, where code size counts, add
 // them after the last doubling.
 template <typename F>
-J<F> JointSum(const U128& u1, const U128& u2) {
-  using point_formulas::Add;
+J<F> JointSumVar(const U128& u1, const U128& u2) {
+  using point_formulas::AddVar;
   using point_formulas::Double;
   CurveScratch& s = curveScratch;
 
   const JacobianPoint* const odd = s.oddMultiples;  // (2i + 1) Q, from OddMultiples
 
   std::int8_t baseDigits[kBasePointWindows];
-  BaseDigits(u1, baseDigits);
+  BaseDigitsVar(u1, baseDigits);
   U128Copy(u2, s.scalar);
-  const int length = WidthFiveNaf(s.scalar, s.nafDigits);
+  const int length = WidthFiveNafVar(s.scalar, s.nafDigits);
   J<F> sum{F::FromWord(1), F::FromWord(1), F::Zero()};  // infinity
   // Adds odd[|d| / 2], negated for d < 0, to sum.
   const auto addOdd = [&](int d) {
@@ -155,15 +155,15 @@ J<F> JointSum(const U128& u1, const U128& u2) {
     J<F> addend{F::Load(entry.X), F::Load(entry.Y), F::Load(entry.Z)};
     if (d < 0) addend.Y = F::Negate(addend.Y);
     const point_formulas::ZPowers<F> powers{F::Load(s.oddZ2[i]), F::Load(s.oddZ3[i])};
-    sum = Add(sum, addend, false, &powers);
+    sum = AddVar(sum, addend, false, &powers);
   };
   // The entry of window w for digit d, negated for d < 0, with Z = 1.
   const auto baseEntry = [](int w, int d) {
-    const BasePointEntry& entry = BasePointMultiple(w, d > 0 ? d : -d);
+    const BasePointEntry& entry = BasePointMultipleVar(w, d > 0 ? d : -d);
     const typename F::Element y = F::Load(entry.y);
     return J<F>{F::Load(entry.x), d < 0 ? F::Negate(y) : y, F::FromWord(1)};
   };
-#if VELMORA_SIDE_BY_SIDE
+#if VELMORA_SPEED_OVER_SIZE
   const int windowsEnd = kBasePointWindows * kBasePointWindowBits;
   J<F> baseSum{F::FromWord(1), F::FromWord(1), F::Zero()};
   for (int i = (length > windowsEnd ? length : windowsEnd) - 1; i >= 0; --i) {
@@ -172,13 +172,13 @@ J<F> JointSum(const U128& u1, const U128& u2) {
       const J<F> entry = baseEntry(i / kBasePointWindowBits, baseDigit);
       // sum is doubled here even past u2's top digit: infinity stays infinity.
       if (!DoubleBesideMixedAdd(sum, baseSum, entry.X, entry.Y))
-        baseSum = Add(baseSum, entry, true);
+        baseSum = AddVar(baseSum, entry, true);
     } else if (i < length) {
       sum = Double(sum);
     }
     if (i < length && s.nafDigits[i] != 0) addOdd(s.nafDigits[i]);
   }
-  sum = Add(sum, baseSum, false);
+  sum = AddVar(sum, baseSum, false);
 #else
   for (int i = length - 1; i >= 0; --i) {
     sum = Double(sum);
@@ -186,7 +186,7 @@ J<F> JointSum(const U128& u1, const U128& u2) {
   }
   // The table's entries are absolute multiples: added after the last doubling.
   for (int w = 0; w < kBasePointWindows; ++w) {
-    if (baseDigits[w] != 0) sum = Add(sum, baseEntry(w, baseDigits[w]), true);
+    if (baseDigits[w] != 0) sum = AddVar(sum, baseEntry(w, baseDigits[w]), true);
   }
 #endif
   SecureWipe(s.scalar);
@@ -199,12 +199,12 @@ J<F> JointSum(const U128& u1, const U128& u2) {
 
 }  // namespace
 
-void JointMultiply(const U128& u1, const U128& u2, const CurvePoint& Q, CurvePoint& out) {
+void JointMultiplyVar(const U128& u1, const U128& u2, const CurvePoint& Q, CurvePoint& out) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
   WithChosenKernel([&]<typename K>(K) {
     using F = PrimeFieldOver<K>;
     OddMultiples<F>(Q);
-    const J<F> sum = JointSum<F>(u1, u2);
+    const J<F> sum = JointSumVar<F>(u1, u2);
     if (F::IsZero(sum.Z)) {
       out.flag = 0;
       return;
@@ -220,8 +220,8 @@ void JointMultiply(const U128& u1, const U128& u2, const CurvePoint& Q, CurvePoi
 namespace {
 
 template <typename F>
-bool HasX(const J<F>& sum, const U128& x) {
-  if (F::IsZero(sum.Z) || U128Compare(x, kDomainParameters.p) >= 0) return false;
+bool SumHasXVar(const J<F>& sum, const U128& x) {
+  if (F::IsZero(sum.Z) || U128CompareVar(x, kDomainParameters.p) >= 0) return false;
   // X / Z^2 = x without the inversion.
   const typename F::Element z2 = F::Square(sum.Z);
   return F::IsZero(F::Subtract(F::Multiply(F::Load(x), z2), sum.X));
@@ -229,34 +229,33 @@ bool HasX(const J<F>& sum, const U128& x) {
 
 }  // namespace
 
-bool JointMultiplyHasX(const U128& u1, const U128& u2, const CurvePoint& Q, const U128& x) {
+bool JointSumHasXVar(const U128& u1, const U128& u2, const CurvePoint& Q, const U128& x) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
   return WithChosenKernel([&]<typename K>(K) {
     using F = PrimeFieldOver<K>;
     OddMultiples<F>(Q);
-    return HasX(JointSum<F>(u1, u2), x);
+    return SumHasXVar(JointSumVar<F>(u1, u2), x);
   });
 }
 
-#if VELMORA_HAVE_INVERSE_VARIABLE_TIME
+#if VELMORA_HAVE_INVERSE_VAR
 constexpr safegcd::Modulus kOrderSafegcd = safegcd::MakeModulus(kDomainParameters.n);
 #endif
 
-bool SignatureSumHasX(const U128& e, const U128& r, U128& s, const CurvePoint& Q) {
+bool SignatureMatchesVar(const U128& e, const U128& r, const U128& s, const CurvePoint& Q) {
   return WithChosenKernel([&]<typename K>(K) {
     using F = PrimeFieldOver<K>;
     using N = OrderFieldOver<K>;
     OddMultiples<F>(Q);
-#if VELMORA_HAVE_INVERSE_VARIABLE_TIME
-    s = InverseVariableTime(s, kOrderSafegcd);
+#if VELMORA_HAVE_INVERSE_VAR
+    const typename N::Element w = N::Load(InverseVar(s, kOrderSafegcd));
 #else
-    InvertConstantTime<N>(s);
+    const typename N::Element w = N::Invert(N::Load(s));
 #endif
-    const typename N::Element w = N::Load(s);
     U128 u1, u2;
     N::Store(N::Multiply(N::Load(e), w), u1);
     N::Store(N::Multiply(N::Load(r), w), u2);
-    return HasX(JointSum<F>(u1, u2), r);
+    return SumHasXVar(JointSumVar<F>(u1, u2), r);
   });
 }
 

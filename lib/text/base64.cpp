@@ -148,7 +148,7 @@ std::int32_t Base64DecodeCounted(const char* text, std::uint32_t length, std::ui
   return length == at ? static_cast<std::int32_t>(written) : 0;
 }
 
-std::int32_t Base64DecodePublic(const char* text, std::uint32_t length, std::uint8_t* output) {
+std::int32_t Base64DecodeVar(const char* text, std::uint32_t length, std::uint8_t* output) {
   if (static_cast<const void*>(text) == static_cast<const void*>(output)) return 0;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
   std::uint32_t written = 0, at = 0;

@@ -31,6 +31,6 @@ std::int32_t Base64DecodeCounted(const char* text, std::uint32_t length, std::ui
 // Base64DecodeCounted for a text that holds nothing secret (a public key, a
 // signature): the same results, in variable time, from a table indexed by the
 // characters.
-std::int32_t Base64DecodePublic(const char* text, std::uint32_t length, std::uint8_t* output);
+std::int32_t Base64DecodeVar(const char* text, std::uint32_t length, std::uint8_t* output);
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-#include "lib/multiply/scalar_multiply.h"
+#include "lib/multiply/scalar_multiply_var.h"
 
 #include "lib/contract.h"
 #include "lib/field/modular_arithmetic.h"
@@ -8,24 +8,24 @@
 namespace velmora {
 
 // Right-to-left binary method: R accumulates Q = 2^i * P for every set bit i of
-// k. Cost for a k of bit length L with w set bits: L - 1 JacobianDouble,
-// w JacobianAdd (the first one with R at infinity is a copy), one ToAffine.
+// k. Cost for a k of bit length L with w set bits: L - 1 JacobianDoubleVar,
+// w JacobianAddVar (the first one with R at infinity is a copy), one ToAffineVar.
 // k = 0 or P at infinity -> out at infinity. No window, table or recoding: the
 // running time shows the bit length and the number of set bits of k.
-void ScalarMultiply(const U128& k, const CurvePoint& P, CurvePoint& out) {
+void ScalarMultiplyVar(const U128& k, const CurvePoint& P, CurvePoint& out) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
   U128& scalar = curveScratch.scalar;
   JacobianPoint& Q = curveScratch.multiple;
   JacobianPoint& R = curveScratch.accumulator;
   U128Copy(k, scalar);
-  ToJacobian(P, Q);
+  ToJacobianVar(P, Q);
   U128Clear(R.Z);
   while (!U128IsZero(scalar)) {
-    if (U128ShiftRight(scalar)) JacobianAdd(Q, R);
+    if (U128ShiftRight(scalar)) JacobianAddVar(Q, R);
     if (U128IsZero(scalar)) break;
-    JacobianDouble(Q, Q);
+    JacobianDoubleVar(Q, Q);
   }
-  ToAffine(R, out);
+  ToAffineVar(R, out);
   JacobianPointClear(R);
   JacobianPointClear(Q);
   // scalar is zero: the loop shifted every bit out.

@@ -10,7 +10,7 @@ namespace velmora {
 // any 128-bit value below 2m is). The subtractions on u and v never borrow.
 // Variable time: for public values only.
 template <typename Ops>
-constexpr typename Ops::Value BinaryInverse(const Ops& ops, typename Ops::Value x) {
+constexpr typename Ops::Value BinaryInverseVar(const Ops& ops, typename Ops::Value x) {
   typename Ops::Value u = x, v = ops.ModulusValue(), x1 = ops.One(), x2 = ops.Zero();
   while (!ops.IsZero(u)) {
     while (ops.IsEven(u)) {

@@ -3,7 +3,7 @@
 // 65 bits), whose limbs the safegcd steps see differently. Edge values (0, 1,
 // 2, m - 1, m - 2, powers of two) and seeded random ones.
 
-#include "lib/field/inverse_variable_time.h"
+#include "lib/field/inverse_var.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "lib/group/domain_parameters.h"
 #include "tests/bignum_reference.h"
 
-#if VELMORA_HAVE_INVERSE_VARIABLE_TIME
+#if VELMORA_HAVE_INVERSE_VAR
 namespace velmora {
 namespace {
 
@@ -22,7 +22,7 @@ using test::NewBn;
 using test::ToBn;
 using test::ToU128;
 
-TEST(InverseVariableTime, MatchesBignum) {
+TEST(InverseVar, MatchesBignum) {
   const U128 moduli[] = {
       kDomainParameters.p,
       kDomainParameters.n,
@@ -49,7 +49,7 @@ TEST(InverseVariableTime, MatchesBignum) {
     for (int i = 0; i < 2000; ++i) values.push_back(test::RandomBelow(m.get()));
     Bn expected = NewBn();
     for (const U128& x : values) {
-      const U128 inverse = InverseVariableTime(x, info);
+      const U128 inverse = InverseVar(x, info);
       if (BN_is_zero(ToBn(x).get())) {
         ASSERT_EQ(inverse, U128{}) << "0 mod " << test::Hex(modulus);
         continue;
@@ -64,7 +64,7 @@ TEST(InverseVariableTime, MatchesBignum) {
 }  // namespace
 }  // namespace velmora
 #else
-TEST(InverseVariableTime, MatchesBignum) {
+TEST(InverseVar, MatchesBignum) {
   GTEST_SKIP()
       << "skipped: the compiler has no 128-bit integers; verification keeps its Fermat chain";
 }

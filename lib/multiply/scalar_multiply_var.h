@@ -9,6 +9,6 @@ namespace velmora {
 // coordinates may be unreduced: they are taken mod p. out may be P. p must be
 // the active modulus. Uses and wipes curveScratch. Its running time depends on
 // k.
-void ScalarMultiply(const U128& k, const CurvePoint& P, CurvePoint& out);
+void ScalarMultiplyVar(const U128& k, const CurvePoint& P, CurvePoint& out);
 
 }  // namespace velmora

@@ -11,7 +11,7 @@
 #include "lib/field/u128.h"
 
 #if defined(__SIZEOF_INT128__)
-#define VELMORA_HAVE_INVERSE_VARIABLE_TIME 1
+#define VELMORA_HAVE_INVERSE_VAR 1
 
 namespace velmora {
 namespace safegcd {
@@ -62,7 +62,7 @@ struct Transition {
 // 62 divsteps on the low words of f and g, from eta = -delta; returns the new
 // eta. libsecp256k1's divsteps_62_var: runs of zeros at once, and up to six
 // bits of g cancelled per step.
-inline std::int64_t Divsteps62(std::int64_t eta, Word f0, Word g0, Transition& t) {
+inline std::int64_t Divsteps62Var(std::int64_t eta, Word f0, Word g0, Transition& t) {
   Word u = 1, v = 0, q = 0, r = 1, f = f0, g = g0;
   int i = 62;
   for (;;) {
@@ -133,7 +133,7 @@ inline void UpdateDe(Signed62& d, Signed62& e, const Transition& t, const Modulu
 }
 
 // [f, g] := t [f, g] / 2^62 on their lower `length` limbs.
-inline void UpdateFg(int length, Signed62& f, Signed62& g, const Transition& t) {
+inline void UpdateFgVar(int length, Signed62& f, Signed62& g, const Transition& t) {
   Int128 cf = Int128{t.u} * f.v[0] + Int128{t.v} * g.v[0];
   Int128 cg = Int128{t.q} * f.v[0] + Int128{t.r} * g.v[0];
   cf >>= 62;
@@ -180,16 +180,16 @@ inline void Normalize(Signed62& r, std::int64_t sign, const Modulus& m) {
 
 // x^-1 mod m for a reduced x (0 gives 0), m an odd modulus below 2^128 as
 // safegcd::MakeModulus gives it. Variable time: public values only.
-inline U128 InverseVariableTime(const U128& x, const safegcd::Modulus& m) {
+inline U128 InverseVar(const U128& x, const safegcd::Modulus& m) {
   using namespace safegcd;
   Signed62 d{{0, 0, 0}}, e{{1, 0, 0}}, f = m.modulus, g = ToSigned62(x);
   int length = 3;
   std::int64_t eta = -1;
   for (;;) {
     Transition t;
-    eta = Divsteps62(eta, static_cast<Word>(f.v[0]), static_cast<Word>(g.v[0]), t);
+    eta = Divsteps62Var(eta, static_cast<Word>(f.v[0]), static_cast<Word>(g.v[0]), t);
     UpdateDe(d, e, t, m);
-    UpdateFg(length, f, g, t);
+    UpdateFgVar(length, f, g, t);
     if (g.v[0] == 0) {
       std::int64_t rest = 0;
       for (int j = 1; j < length; ++j) rest |= g.v[j];
@@ -211,5 +211,5 @@ inline U128 InverseVariableTime(const U128& x, const safegcd::Modulus& m) {
 
 }  // namespace velmora
 #else
-#define VELMORA_HAVE_INVERSE_VARIABLE_TIME 0
+#define VELMORA_HAVE_INVERSE_VAR 0
 #endif

@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-void ModInverseConstantTime(U128& x) {
+void ModInverse(U128& x) {
   VELMORA_EXPECTS(ModulusSelected());
   U128* const power = modularScratch.inversePowers;  // power[i] = x^i
   power[0] = U128{{1, 0, 0, 0}};

@@ -14,7 +14,7 @@ namespace velmora {
 // Every other entry of digits is set to 0. k is consumed. Variable time: runs of
 // zeros are skipped by counting trailing zero bits, so for public k only.
 template <std::size_t kRoom>
-int WidthFiveNaf(U128& k, std::int8_t (&digits)[kRoom]) {
+int WidthFiveNafVar(U128& k, std::int8_t (&digits)[kRoom]) {
   static_assert(kRoom >= 129);
   std::uint64_t low = (std::uint64_t{k.limb[1]} << 32) | k.limb[0];
   std::uint64_t high = (std::uint64_t{k.limb[3]} << 32) | k.limb[2];
