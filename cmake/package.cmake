@@ -1,13 +1,15 @@
 # The release archive of a Windows build, one per architecture: `cpack` in the
 # build folder writes velmora-VERSION-win32.zip (or -win64) with the installed
 # tree (the DLL, both import libraries and the .def, the header, the programs,
-# the CMake package and velmora.pc, the NIST files), the bindings and the
-# examples README.md points to, README.md, LICENSE and SHA256SUMS. Two builds of
+# the CMake package and velmora.pc, the NIST files), the bindings, README.md with
+# the examples and documents it links to, LICENSE and SHA256SUMS. Two builds of
 # one commit give the same bytes: the files are reproducible
 # (cmake/windows.cmake), cmake/package_files.cmake writes the sums in a fixed
 # order, and cmake/package_archive.cmake writes the archive again with sorted
 # entries and one time (needs Python 3).
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/SECURITY.md
+              ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION docs FILES_MATCHING PATTERN "*.md")
 # Named one by one: whatever else lies in those folders (their tests, what pip
 # leaves behind) stays out.
 foreach(file IN ITEMS
