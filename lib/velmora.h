@@ -8,7 +8,18 @@
  * threads is inside a call. The calls are not async-signal-safe: a signal handler
  * that calls one while its own thread is inside a call deadlocks. A null pointer
  * (other than `message` with messageLength 0) makes a call return 0 without
- * touching anything. */
+ * touching anything.
+ *
+ * A call reads the caller's memory (the texts, the message, whose SHA-1 digest
+ * it computes) before it takes the library's lock, and writes the caller's
+ * buffers after it has wiped its secrets and released the lock; ECDSA_Keygen
+ * first zeroes both of its buffers. So a host that turns an access violation
+ * into an error (structured or vectored exception handling on Windows, as
+ * Python's ctypes does) may call again after a bad pointer, from any thread:
+ * the fault came while no lock was held and no key was decoded in the
+ * library's memory. On Linux, leaving a call by siglongjmp from a SIGSEGV
+ * handler is not supported, though by the same order no key is decoded in the
+ * library's memory when a fault in the caller's memory comes. */
 #ifndef VELMORA_H
 #define VELMORA_H
 

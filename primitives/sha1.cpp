@@ -32,14 +32,14 @@ void StoreBigEndian(std::uint8_t* p, std::uint32_t x) {
 
 // The schedule window: word t lives in slot t mod 16 of the first 64 bytes of
 // blockArea, in host order (memcpy keeps it free of aliasing questions).
-std::uint32_t Window(int slot) {
+std::uint32_t Window(const Sha1State& st, int slot) {
   std::uint32_t w;
-  std::memcpy(&w, sha1State.blockArea + 4 * slot, 4);
+  std::memcpy(&w, st.blockArea + 4 * slot, 4);
   return w;
 }
 
-void SetWindow(int slot, std::uint32_t w) {
-  std::memcpy(sha1State.blockArea + 4 * slot, &w, 4);
+void SetWindow(Sha1State& st, int slot, std::uint32_t w) {
+  std::memcpy(st.blockArea + 4 * slot, &w, 4);
 }
 
 constexpr std::uint32_t Choose(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
@@ -57,104 +57,105 @@ constexpr std::uint32_t Majority(std::uint32_t x, std::uint32_t y, std::uint32_t
 // is read before its slot is written, which keeps compressing blockArea itself safe.
 template <int t, typename F>
 inline void Step(std::uint32_t a, std::uint32_t& b, std::uint32_t c, std::uint32_t d,
-                 std::uint32_t& e, F f, std::uint32_t k, const std::uint8_t* block) {
+                 std::uint32_t& e, F f, std::uint32_t k, Sha1State& st, const std::uint8_t* block) {
   std::uint32_t w;
   if constexpr (t < 16) {
     w = LoadBigEndian(block + 4 * t);
   } else {
-    w = Rotl(Window((t - 3) & 15) ^ Window((t - 8) & 15) ^ Window((t - 14) & 15) ^ Window(t & 15),
+    w = Rotl(Window(st, (t - 3) & 15) ^ Window(st, (t - 8) & 15) ^ Window(st, (t - 14) & 15) ^
+                 Window(st, t & 15),
              1);
   }
-  SetWindow(t & 15, w);
+  SetWindow(st, t & 15, w);
   e += Rotl(a, 5) + f(b, c, d) + k + w;
   b = Rotl(b, 30);
 }
 
-void Compress(const std::uint8_t* block) {
-  std::uint32_t* h = sha1State.chainingValue;
+void Compress(Sha1State& st, const std::uint8_t* block) {
+  std::uint32_t* h = st.chainingValue;
   std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
   // Step numbers stay aligned so the five-step rotation of roles reads down the page.
   // clang-format off
-  Step< 0>(a, b, c, d, e, Choose, 0x5A827999u, block);
-  Step< 1>(e, a, b, c, d, Choose, 0x5A827999u, block);
-  Step< 2>(d, e, a, b, c, Choose, 0x5A827999u, block);
-  Step< 3>(c, d, e, a, b, Choose, 0x5A827999u, block);
-  Step< 4>(b, c, d, e, a, Choose, 0x5A827999u, block);
-  Step< 5>(a, b, c, d, e, Choose, 0x5A827999u, block);
-  Step< 6>(e, a, b, c, d, Choose, 0x5A827999u, block);
-  Step< 7>(d, e, a, b, c, Choose, 0x5A827999u, block);
-  Step< 8>(c, d, e, a, b, Choose, 0x5A827999u, block);
-  Step< 9>(b, c, d, e, a, Choose, 0x5A827999u, block);
-  Step<10>(a, b, c, d, e, Choose, 0x5A827999u, block);
-  Step<11>(e, a, b, c, d, Choose, 0x5A827999u, block);
-  Step<12>(d, e, a, b, c, Choose, 0x5A827999u, block);
-  Step<13>(c, d, e, a, b, Choose, 0x5A827999u, block);
-  Step<14>(b, c, d, e, a, Choose, 0x5A827999u, block);
-  Step<15>(a, b, c, d, e, Choose, 0x5A827999u, block);
-  Step<16>(e, a, b, c, d, Choose, 0x5A827999u, block);
-  Step<17>(d, e, a, b, c, Choose, 0x5A827999u, block);
-  Step<18>(c, d, e, a, b, Choose, 0x5A827999u, block);
-  Step<19>(b, c, d, e, a, Choose, 0x5A827999u, block);
-  Step<20>(a, b, c, d, e, Parity, 0x6ED9EBA1u, block);
-  Step<21>(e, a, b, c, d, Parity, 0x6ED9EBA1u, block);
-  Step<22>(d, e, a, b, c, Parity, 0x6ED9EBA1u, block);
-  Step<23>(c, d, e, a, b, Parity, 0x6ED9EBA1u, block);
-  Step<24>(b, c, d, e, a, Parity, 0x6ED9EBA1u, block);
-  Step<25>(a, b, c, d, e, Parity, 0x6ED9EBA1u, block);
-  Step<26>(e, a, b, c, d, Parity, 0x6ED9EBA1u, block);
-  Step<27>(d, e, a, b, c, Parity, 0x6ED9EBA1u, block);
-  Step<28>(c, d, e, a, b, Parity, 0x6ED9EBA1u, block);
-  Step<29>(b, c, d, e, a, Parity, 0x6ED9EBA1u, block);
-  Step<30>(a, b, c, d, e, Parity, 0x6ED9EBA1u, block);
-  Step<31>(e, a, b, c, d, Parity, 0x6ED9EBA1u, block);
-  Step<32>(d, e, a, b, c, Parity, 0x6ED9EBA1u, block);
-  Step<33>(c, d, e, a, b, Parity, 0x6ED9EBA1u, block);
-  Step<34>(b, c, d, e, a, Parity, 0x6ED9EBA1u, block);
-  Step<35>(a, b, c, d, e, Parity, 0x6ED9EBA1u, block);
-  Step<36>(e, a, b, c, d, Parity, 0x6ED9EBA1u, block);
-  Step<37>(d, e, a, b, c, Parity, 0x6ED9EBA1u, block);
-  Step<38>(c, d, e, a, b, Parity, 0x6ED9EBA1u, block);
-  Step<39>(b, c, d, e, a, Parity, 0x6ED9EBA1u, block);
-  Step<40>(a, b, c, d, e, Majority, 0x8F1BBCDCu, block);
-  Step<41>(e, a, b, c, d, Majority, 0x8F1BBCDCu, block);
-  Step<42>(d, e, a, b, c, Majority, 0x8F1BBCDCu, block);
-  Step<43>(c, d, e, a, b, Majority, 0x8F1BBCDCu, block);
-  Step<44>(b, c, d, e, a, Majority, 0x8F1BBCDCu, block);
-  Step<45>(a, b, c, d, e, Majority, 0x8F1BBCDCu, block);
-  Step<46>(e, a, b, c, d, Majority, 0x8F1BBCDCu, block);
-  Step<47>(d, e, a, b, c, Majority, 0x8F1BBCDCu, block);
-  Step<48>(c, d, e, a, b, Majority, 0x8F1BBCDCu, block);
-  Step<49>(b, c, d, e, a, Majority, 0x8F1BBCDCu, block);
-  Step<50>(a, b, c, d, e, Majority, 0x8F1BBCDCu, block);
-  Step<51>(e, a, b, c, d, Majority, 0x8F1BBCDCu, block);
-  Step<52>(d, e, a, b, c, Majority, 0x8F1BBCDCu, block);
-  Step<53>(c, d, e, a, b, Majority, 0x8F1BBCDCu, block);
-  Step<54>(b, c, d, e, a, Majority, 0x8F1BBCDCu, block);
-  Step<55>(a, b, c, d, e, Majority, 0x8F1BBCDCu, block);
-  Step<56>(e, a, b, c, d, Majority, 0x8F1BBCDCu, block);
-  Step<57>(d, e, a, b, c, Majority, 0x8F1BBCDCu, block);
-  Step<58>(c, d, e, a, b, Majority, 0x8F1BBCDCu, block);
-  Step<59>(b, c, d, e, a, Majority, 0x8F1BBCDCu, block);
-  Step<60>(a, b, c, d, e, Parity, 0xCA62C1D6u, block);
-  Step<61>(e, a, b, c, d, Parity, 0xCA62C1D6u, block);
-  Step<62>(d, e, a, b, c, Parity, 0xCA62C1D6u, block);
-  Step<63>(c, d, e, a, b, Parity, 0xCA62C1D6u, block);
-  Step<64>(b, c, d, e, a, Parity, 0xCA62C1D6u, block);
-  Step<65>(a, b, c, d, e, Parity, 0xCA62C1D6u, block);
-  Step<66>(e, a, b, c, d, Parity, 0xCA62C1D6u, block);
-  Step<67>(d, e, a, b, c, Parity, 0xCA62C1D6u, block);
-  Step<68>(c, d, e, a, b, Parity, 0xCA62C1D6u, block);
-  Step<69>(b, c, d, e, a, Parity, 0xCA62C1D6u, block);
-  Step<70>(a, b, c, d, e, Parity, 0xCA62C1D6u, block);
-  Step<71>(e, a, b, c, d, Parity, 0xCA62C1D6u, block);
-  Step<72>(d, e, a, b, c, Parity, 0xCA62C1D6u, block);
-  Step<73>(c, d, e, a, b, Parity, 0xCA62C1D6u, block);
-  Step<74>(b, c, d, e, a, Parity, 0xCA62C1D6u, block);
-  Step<75>(a, b, c, d, e, Parity, 0xCA62C1D6u, block);
-  Step<76>(e, a, b, c, d, Parity, 0xCA62C1D6u, block);
-  Step<77>(d, e, a, b, c, Parity, 0xCA62C1D6u, block);
-  Step<78>(c, d, e, a, b, Parity, 0xCA62C1D6u, block);
-  Step<79>(b, c, d, e, a, Parity, 0xCA62C1D6u, block);
+  Step< 0>(a, b, c, d, e, Choose, 0x5A827999u, st, block);
+  Step< 1>(e, a, b, c, d, Choose, 0x5A827999u, st, block);
+  Step< 2>(d, e, a, b, c, Choose, 0x5A827999u, st, block);
+  Step< 3>(c, d, e, a, b, Choose, 0x5A827999u, st, block);
+  Step< 4>(b, c, d, e, a, Choose, 0x5A827999u, st, block);
+  Step< 5>(a, b, c, d, e, Choose, 0x5A827999u, st, block);
+  Step< 6>(e, a, b, c, d, Choose, 0x5A827999u, st, block);
+  Step< 7>(d, e, a, b, c, Choose, 0x5A827999u, st, block);
+  Step< 8>(c, d, e, a, b, Choose, 0x5A827999u, st, block);
+  Step< 9>(b, c, d, e, a, Choose, 0x5A827999u, st, block);
+  Step<10>(a, b, c, d, e, Choose, 0x5A827999u, st, block);
+  Step<11>(e, a, b, c, d, Choose, 0x5A827999u, st, block);
+  Step<12>(d, e, a, b, c, Choose, 0x5A827999u, st, block);
+  Step<13>(c, d, e, a, b, Choose, 0x5A827999u, st, block);
+  Step<14>(b, c, d, e, a, Choose, 0x5A827999u, st, block);
+  Step<15>(a, b, c, d, e, Choose, 0x5A827999u, st, block);
+  Step<16>(e, a, b, c, d, Choose, 0x5A827999u, st, block);
+  Step<17>(d, e, a, b, c, Choose, 0x5A827999u, st, block);
+  Step<18>(c, d, e, a, b, Choose, 0x5A827999u, st, block);
+  Step<19>(b, c, d, e, a, Choose, 0x5A827999u, st, block);
+  Step<20>(a, b, c, d, e, Parity, 0x6ED9EBA1u, st, block);
+  Step<21>(e, a, b, c, d, Parity, 0x6ED9EBA1u, st, block);
+  Step<22>(d, e, a, b, c, Parity, 0x6ED9EBA1u, st, block);
+  Step<23>(c, d, e, a, b, Parity, 0x6ED9EBA1u, st, block);
+  Step<24>(b, c, d, e, a, Parity, 0x6ED9EBA1u, st, block);
+  Step<25>(a, b, c, d, e, Parity, 0x6ED9EBA1u, st, block);
+  Step<26>(e, a, b, c, d, Parity, 0x6ED9EBA1u, st, block);
+  Step<27>(d, e, a, b, c, Parity, 0x6ED9EBA1u, st, block);
+  Step<28>(c, d, e, a, b, Parity, 0x6ED9EBA1u, st, block);
+  Step<29>(b, c, d, e, a, Parity, 0x6ED9EBA1u, st, block);
+  Step<30>(a, b, c, d, e, Parity, 0x6ED9EBA1u, st, block);
+  Step<31>(e, a, b, c, d, Parity, 0x6ED9EBA1u, st, block);
+  Step<32>(d, e, a, b, c, Parity, 0x6ED9EBA1u, st, block);
+  Step<33>(c, d, e, a, b, Parity, 0x6ED9EBA1u, st, block);
+  Step<34>(b, c, d, e, a, Parity, 0x6ED9EBA1u, st, block);
+  Step<35>(a, b, c, d, e, Parity, 0x6ED9EBA1u, st, block);
+  Step<36>(e, a, b, c, d, Parity, 0x6ED9EBA1u, st, block);
+  Step<37>(d, e, a, b, c, Parity, 0x6ED9EBA1u, st, block);
+  Step<38>(c, d, e, a, b, Parity, 0x6ED9EBA1u, st, block);
+  Step<39>(b, c, d, e, a, Parity, 0x6ED9EBA1u, st, block);
+  Step<40>(a, b, c, d, e, Majority, 0x8F1BBCDCu, st, block);
+  Step<41>(e, a, b, c, d, Majority, 0x8F1BBCDCu, st, block);
+  Step<42>(d, e, a, b, c, Majority, 0x8F1BBCDCu, st, block);
+  Step<43>(c, d, e, a, b, Majority, 0x8F1BBCDCu, st, block);
+  Step<44>(b, c, d, e, a, Majority, 0x8F1BBCDCu, st, block);
+  Step<45>(a, b, c, d, e, Majority, 0x8F1BBCDCu, st, block);
+  Step<46>(e, a, b, c, d, Majority, 0x8F1BBCDCu, st, block);
+  Step<47>(d, e, a, b, c, Majority, 0x8F1BBCDCu, st, block);
+  Step<48>(c, d, e, a, b, Majority, 0x8F1BBCDCu, st, block);
+  Step<49>(b, c, d, e, a, Majority, 0x8F1BBCDCu, st, block);
+  Step<50>(a, b, c, d, e, Majority, 0x8F1BBCDCu, st, block);
+  Step<51>(e, a, b, c, d, Majority, 0x8F1BBCDCu, st, block);
+  Step<52>(d, e, a, b, c, Majority, 0x8F1BBCDCu, st, block);
+  Step<53>(c, d, e, a, b, Majority, 0x8F1BBCDCu, st, block);
+  Step<54>(b, c, d, e, a, Majority, 0x8F1BBCDCu, st, block);
+  Step<55>(a, b, c, d, e, Majority, 0x8F1BBCDCu, st, block);
+  Step<56>(e, a, b, c, d, Majority, 0x8F1BBCDCu, st, block);
+  Step<57>(d, e, a, b, c, Majority, 0x8F1BBCDCu, st, block);
+  Step<58>(c, d, e, a, b, Majority, 0x8F1BBCDCu, st, block);
+  Step<59>(b, c, d, e, a, Majority, 0x8F1BBCDCu, st, block);
+  Step<60>(a, b, c, d, e, Parity, 0xCA62C1D6u, st, block);
+  Step<61>(e, a, b, c, d, Parity, 0xCA62C1D6u, st, block);
+  Step<62>(d, e, a, b, c, Parity, 0xCA62C1D6u, st, block);
+  Step<63>(c, d, e, a, b, Parity, 0xCA62C1D6u, st, block);
+  Step<64>(b, c, d, e, a, Parity, 0xCA62C1D6u, st, block);
+  Step<65>(a, b, c, d, e, Parity, 0xCA62C1D6u, st, block);
+  Step<66>(e, a, b, c, d, Parity, 0xCA62C1D6u, st, block);
+  Step<67>(d, e, a, b, c, Parity, 0xCA62C1D6u, st, block);
+  Step<68>(c, d, e, a, b, Parity, 0xCA62C1D6u, st, block);
+  Step<69>(b, c, d, e, a, Parity, 0xCA62C1D6u, st, block);
+  Step<70>(a, b, c, d, e, Parity, 0xCA62C1D6u, st, block);
+  Step<71>(e, a, b, c, d, Parity, 0xCA62C1D6u, st, block);
+  Step<72>(d, e, a, b, c, Parity, 0xCA62C1D6u, st, block);
+  Step<73>(c, d, e, a, b, Parity, 0xCA62C1D6u, st, block);
+  Step<74>(b, c, d, e, a, Parity, 0xCA62C1D6u, st, block);
+  Step<75>(a, b, c, d, e, Parity, 0xCA62C1D6u, st, block);
+  Step<76>(e, a, b, c, d, Parity, 0xCA62C1D6u, st, block);
+  Step<77>(d, e, a, b, c, Parity, 0xCA62C1D6u, st, block);
+  Step<78>(c, d, e, a, b, Parity, 0xCA62C1D6u, st, block);
+  Step<79>(b, c, d, e, a, Parity, 0xCA62C1D6u, st, block);
   // clang-format on
   h[0] += a;
   h[1] += b;
@@ -165,9 +166,8 @@ void Compress(const std::uint8_t* block) {
 
 // The digest of `prefixLength` bytes already compressed into `start` (0 or 64),
 // followed by the `length` bytes at `input`.
-void Digest(const std::uint32_t start[5], std::uint32_t prefixLength, std::uint8_t* output,
-            std::uint32_t length, const void* input) {
-  Sha1State& st = sha1State;
+void Digest(Sha1State& st, const std::uint32_t start[5], std::uint32_t prefixLength,
+            std::uint8_t* output, std::uint32_t length, const void* input) {
   std::memcpy(st.chainingValue, start, sizeof st.chainingValue);
   st.totalLength = prefixLength + length;
   st.remaining = length;
@@ -189,7 +189,7 @@ void Digest(const std::uint32_t start[5], std::uint32_t prefixLength, std::uint8
     }
 #endif
     while (st.remaining >= 64) {
-      Compress(position);
+      Compress(st, position);
       position += 64;
       st.remaining -= 64;
     }
@@ -215,7 +215,11 @@ void Digest(const std::uint32_t start[5], std::uint32_t prefixLength, std::uint8
 }  // namespace
 
 void Sha1Digest(std::uint8_t* output, std::uint32_t length, const void* input) {
-  Digest(kInitialHash, 0, output, length, input);
+  Digest(sha1State, kInitialHash, 0, output, length, input);
+}
+
+void Sha1Digest(Sha1State& state, std::uint8_t* output, std::uint32_t length, const void* input) {
+  Digest(state, kInitialHash, 0, output, length, input);
 }
 
 void Sha1FirstBlock(const std::uint8_t* block, std::uint32_t chainingValue[5]) {
@@ -225,10 +229,10 @@ void Sha1FirstBlock(const std::uint8_t* block, std::uint32_t chainingValue[5]) {
   if (Sha1UsesExtensions()) {
     Sha1CompressWithExtensions(st.chainingValue, block, 1);
   } else {
-    Compress(block);
+    Compress(st, block);
   }
 #else
-  Compress(block);
+  Compress(st, block);
 #endif
   std::memcpy(chainingValue, st.chainingValue, sizeof st.chainingValue);
   SecureWipe(st);
@@ -236,7 +240,7 @@ void Sha1FirstBlock(const std::uint8_t* block, std::uint32_t chainingValue[5]) {
 
 void Sha1DigestAfterBlock(const std::uint32_t chainingValue[5], std::uint8_t* output,
                           std::uint32_t length, const void* input) {
-  Digest(chainingValue, 64, output, length, input);
+  Digest(sha1State, chainingValue, 64, output, length, input);
 }
 
 }  // namespace velmora

@@ -24,6 +24,12 @@ extern Sha1State sha1State;
 // with the portable steps; both give the same digest and leave sha1State zero.
 void Sha1Digest(std::uint8_t* output, std::uint32_t length, const void* input);
 
+// Sha1Digest working in `state` rather than sha1State, so that calls on
+// different states may run at once: the signature library digests a caller's
+// message in a state on the calling thread's stack, before it takes its lock.
+// Leaves `state` zero.
+void Sha1Digest(Sha1State& state, std::uint8_t* output, std::uint32_t length, const void* input);
+
 // For many digests of messages that share their first 64 bytes (HMAC's padded
 // keys): chainingValue := SHA-1's chaining value after the one block `block`
 // (64 bytes). Sha1DigestAfterBlock then gives the digest of that block followed

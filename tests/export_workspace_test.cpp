@@ -1,5 +1,5 @@
-// Between calls the Workspace holds nothing of a call but the last message
-// digest, the active modulus with its complement and the random pool: every
+// Between calls the Workspace holds nothing of a call but the active modulus
+// with its complement and the random pool: every
 // slot an export wrote is zero again when it returns, on success and on every
 // failure. Linked against velmora_core to see the Workspace itself.
 

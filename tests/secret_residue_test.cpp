@@ -408,6 +408,44 @@ TEST(SecretResidue, VerifyPreservesTheCallersRegisters) {
   for (const std::string& left : NotCleared(registers))
     ADD_FAILURE() << "after ECDSA_Verify: " << left;
 }
+
+// The calls refused before any work (a null pointer, one buffer for both keys,
+// a null message with a length, a text of the wrong length) leave through the
+// same epilogue as the others: the caller's registers kept, the rest zero.
+TEST(SecretResidue, RefusedCallsClearTheRegistersToo) {
+  char publicKey[VELMORA_PUBLIC_KEY_BUFFER], privateKey[VELMORA_PRIVATE_KEY_BUFFER];
+  char signature[VELMORA_SIGNATURE_BUFFER], same[VELMORA_PUBLIC_KEY_BUFFER];
+  ASSERT_EQ(ECDSA_Keygen(publicKey, privateKey), 1);
+  ASSERT_EQ(ECDSA_Sign(privateKey, "m", 1, signature), 1);
+  const void* keygen = reinterpret_cast<const void*>(&ECDSA_Keygen);
+  const void* sign = reinterpret_cast<const void*>(&ECDSA_Sign);
+  const void* verify = reinterpret_cast<const void*>(&ECDSA_Verify);
+  const struct {
+    const char* name;
+    const void* function;
+    std::uint64_t arguments[4];
+  } refused[] = {
+      {"ECDSA_Keygen, null public key", keygen, {0, Argument(&privateKey[0]), 0, 0}},
+      {"ECDSA_Keygen, one buffer twice", keygen, {Argument(&same[0]), Argument(&same[0]), 0, 0}},
+      {"ECDSA_Sign, null key", sign, {0, Argument("m"), 1, Argument(&signature[0])}},
+      {"ECDSA_Sign, null message of length 5",
+       sign,
+       {Argument(&privateKey[0]), 0, 5, Argument(&signature[0])}},
+      {"ECDSA_Sign, null signature", sign, {Argument(&privateKey[0]), Argument("m"), 1, 0}},
+      {"ECDSA_Sign, short key", sign, {Argument("AAAA"), Argument("m"), 1, Argument(&same[0])}},
+      {"ECDSA_Verify, null signature", verify, {Argument(&publicKey[0]), Argument("m"), 1, 0}},
+      {"ECDSA_Verify, null message of length 5",
+       verify,
+       {Argument(&publicKey[0]), 0, 5, Argument(&signature[0])}},
+  };
+  for (const auto& call : refused) {
+    Region registers;
+    EXPECT_EQ(CallAndKeepRegisters(call.function, call.arguments, registers), 0) << call.name;
+    for (const std::string& left : NotCleared(registers)) {
+      ADD_FAILURE() << "after " << call.name << ": " << left;
+    }
+  }
+}
 #else
 TEST(SecretResidue, RegistersAreSearched) {
   GTEST_SKIP() << "not run here: the registers are read on x86-64 System V and i686 Linux only; "

@@ -10,13 +10,12 @@
 namespace velmora::test {
 
 // The Workspace with what persists between calls by rule cleared: the random
-// pool, the last message digest, the active modulus and its complement. Every
+// pool, the active modulus and its complement. Every
 // other byte of every record must be zero between calls, so a record or field
 // added later is covered without naming it here.
 inline Workspace WorkspaceWithoutPersistentState() {
   Workspace rest = workspace;
   rest.pool = {};
-  rest.digest = {};
   rest.modular.modulus = {};
   rest.modular.complement = {};
   return rest;

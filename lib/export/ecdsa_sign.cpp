@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "lib/export/caller_memory.h"
 #include "lib/export/export_entry.h"
 #include "lib/export/export_epilogue.h"
 #include "lib/export/export_lock.h"
@@ -14,35 +15,39 @@
 #include "lib/text/base64.h"
 #include "lib/velmora.h"
 #include "primitives/declassify.h"
-#include "primitives/sha1.h"
-#include "primitives/string_length.h"
+#include "primitives/secure_wipe.h"
 
 using namespace velmora;
 
 namespace {
 
+// What signing takes from its caller and gives back, in the export's frame:
+// copied in before the lock, written out after it.
+struct SignCall {
+  char privateKeyText[24];
+  std::uint8_t digest[20];
+  char signatureText[VELMORA_SIGNATURE_BUFFER];
+};
+
 // The signing itself, under the lock; every way out of it leads through
-// LeaveExport. Not inlined: its frames lie below the export's, where the scrub
-// reaches.
-__attribute__((noinline)) std::int32_t Sign(const char* privateKeyText, const void* message,
-                                            std::uint32_t messageLength, char* signatureText) {
+// EndLockedWork. Not inlined: its frames lie below the export's, where the
+// scrub reaches.
+__attribute__((noinline)) std::int32_t Sign(SignCall& call) {
   ExportSlots& w = exportSlots;
-  if (StringLength(privateKeyText) != 24) return 0;
   // The decoder may write 18 bytes before its count says the text is not a key.
-  if (Base64DecodeCounted(privateKeyText, 24, w.blob) != 16) return 0;
+  if (Base64DecodeCounted(call.privateKeyText, 24, w.blob) != 16) return 0;
   U128FromBytes(w.blob, w.d);
   // 0 is no key: no public key belongs to it. Whether a key is refused is public.
   const std::uint32_t valid = ~U128ZeroMask(w.d) & U128LessMask(w.d, kDomainParameters.n);
   if (Declassify(valid) == 0) return 0;
 
   SelectOrderModulus();
-  Sha1Digest(digestSlot.digest, messageLength, message);
-  DigestToScalar(digestSlot.digest, w.e);  // all 160 bits, reduced mod n
+  DigestToScalar(call.digest, w.e);  // all 160 bits, reduced mod n
   for (;;) {
     // k comes from d and the digest; the pool's bytes only make it unpredictable
     // to one who knows d, and nothing the pool keeps gives k without d.
     RandomFill(w.nonceEntropy, sizeof w.nonceEntropy);
-    DeriveNonce(w.d, digestSlot.digest, w.nonceEntropy, w.k);
+    DeriveNonce(w.d, call.digest, w.nonceEntropy, w.k);
     SelectFieldModulus();
     FixedBaseMultiplyX(w.k, w.productPoint);  // R, and k^-1 in k
     SelectOrderModulus();
@@ -59,7 +64,7 @@ __attribute__((noinline)) std::int32_t Sign(const char* privateKeyText, const vo
 
   U128ToBytes(w.r, w.blob);
   U128ToBytes(w.s, w.blob + 16);
-  Base64Encode(w.blob, 32, signatureText);
+  Base64Encode(w.blob, 32, call.signatureText);
   return 1;
 }
 
@@ -69,10 +74,19 @@ extern "C" VELMORA_REALIGNS_STACK std::int32_t VELMORA_CALL ECDSA_Sign(const cha
                                                                        const void* message,
                                                                        std::uint32_t messageLength,
                                                                        char* signatureText) {
-  if (privateKeyText == nullptr || signatureText == nullptr ||
-      (message == nullptr && messageLength != 0)) {
-    return 0;
+  SignCall call;
+  std::int32_t result = 0;
+  // The message first: a fault in it finds nothing of the key copied yet.
+  if (privateKeyText != nullptr && signatureText != nullptr &&
+      (message != nullptr || messageLength == 0)) {
+    DigestMessage(message, messageLength, call.digest);
+    if (CopyTextIn(privateKeyText, call.privateKeyText, 24)) {
+      LockExports();
+      result = EndLockedWork(Sign(call));
+      SecureWipe(call.privateKeyText);
+      if (result == 1) CopyOut(call.signatureText, signatureText, sizeof call.signatureText);
+    }
   }
-  LockExports();
-  return LeaveExport(Sign(privateKeyText, message, messageLength, signatureText));
+  SecureWipe(call);
+  return LeaveExport(result);
 }

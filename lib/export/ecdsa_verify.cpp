@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "lib/export/caller_memory.h"
 #include "lib/export/export_entry.h"
 #include "lib/export/export_epilogue.h"
 #include "lib/export/export_lock.h"
@@ -11,12 +12,19 @@
 #include "lib/multiply/joint_multiply.h"
 #include "lib/text/base64.h"
 #include "lib/velmora.h"
-#include "primitives/sha1.h"
-#include "primitives/string_length.h"
+#include "primitives/secure_wipe.h"
 
 using namespace velmora;
 
 namespace {
+
+// What verification takes from its caller, copied into the export's frame
+// before the lock.
+struct VerifyCall {
+  char publicKeyText[44];
+  char signatureText[44];
+  std::uint8_t digest[20];
+};
 
 // Decodes the 44 characters of a public key or signature text: from a table on
 // 64-bit targets, and on 32-bit ones, whose Windows DLL's size is held down, by
@@ -56,15 +64,12 @@ __attribute__((noinline)) bool OnCurveVar(const CurvePoint& Q) {
 }
 
 // The checks and the computation, under the lock; every way out leads through
-// LeaveExport. Nothing here is secret: it all runs in variable time. Not
+// EndLockedWork. Nothing here is secret: it all runs in variable time. Not
 // inlined, like Sign.
-__attribute__((noinline)) std::int32_t VerifyVar(const char* publicKeyText, const void* message,
-                                                 std::uint32_t messageLength,
-                                                 const char* signatureText) {
+__attribute__((noinline)) std::int32_t VerifyVar(const VerifyCall& call) {
   ExportSlots& w = exportSlots;
   const DomainParameters& curve = kDomainParameters;
-  if (StringLengthVar(publicKeyText) != 44 || StringLengthVar(signatureText) != 44) return 0;
-  if (DecodeTextVar(publicKeyText, w.blob) != 32) return 0;
+  if (DecodeTextVar(call.publicKeyText, w.blob) != 32) return 0;
   CurvePoint& Q = w.publicPoint;
   U128FromBytes(w.blob, Q.x);
   U128FromBytes(w.blob + 16, Q.y);
@@ -72,15 +77,14 @@ __attribute__((noinline)) std::int32_t VerifyVar(const char* publicKeyText, cons
 
   if (!OnCurveVar(Q)) return 0;
 
-  if (DecodeTextVar(signatureText, w.blob) != 32) return 0;
+  if (DecodeTextVar(call.signatureText, w.blob) != 32) return 0;
   U128FromBytes(w.blob, w.r);
   U128FromBytes(w.blob + 16, w.s);
   if (U128IsZero(w.r) || U128CompareVar(w.r, curve.n) >= 0) return 0;
   if (U128IsZero(w.s) || U128CompareVar(w.s, curve.n) >= 0) return 0;
 
   SelectOrderModulus();
-  Sha1Digest(digestSlot.digest, messageLength, message);
-  DigestToScalar(digestSlot.digest, w.e);
+  DigestToScalar(call.digest, w.e);
 
   // x(R) < p < n, so x(R) mod n = r is x(R) = r.
   static_assert(kDomainParameters.p.limb[3] == kDomainParameters.n.limb[3] &&
@@ -94,10 +98,17 @@ __attribute__((noinline)) std::int32_t VerifyVar(const char* publicKeyText, cons
 extern "C" VELMORA_REALIGNS_STACK std::int32_t VELMORA_CALL
 ECDSA_Verify(const char* publicKeyText, const void* message, std::uint32_t messageLength,
              const char* signatureText) {
-  if (publicKeyText == nullptr || signatureText == nullptr ||
-      (message == nullptr && messageLength != 0)) {
-    return 0;
+  VerifyCall call;
+  std::int32_t result = 0;
+  // The texts first: a malformed one is refused without reading the message.
+  if (publicKeyText != nullptr && signatureText != nullptr &&
+      (message != nullptr || messageLength == 0) &&
+      CopyTextIn(publicKeyText, call.publicKeyText, 44) &&
+      CopyTextIn(signatureText, call.signatureText, 44)) {
+    DigestMessage(message, messageLength, call.digest);
+    LockExports();
+    result = EndLockedWork(VerifyVar(call));
   }
-  LockExports();
-  return LeaveExport(VerifyVar(publicKeyText, message, messageLength, signatureText));
+  SecureWipe(call);
+  return LeaveExport(result);
 }

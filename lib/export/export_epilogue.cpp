@@ -83,9 +83,13 @@ inline void ClearScratchRegisters() {}
 
 }  // namespace
 
-std::int32_t LeaveExport(std::int32_t result) {
+std::int32_t EndLockedWork(std::int32_t result) {
   ClearExportSlots();
   UnlockExports();
+  return result;
+}
+
+std::int32_t LeaveExport(std::int32_t result) {
   // After the unlock, so that whatever the unlock leaves on the stack goes too.
   ScrubStack();
   ClearScratchRegisters();

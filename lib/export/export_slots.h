@@ -24,15 +24,8 @@ struct ExportSlots {
   std::uint8_t blob[33];
 };
 
-// The SHA-1 digest of the last message signed or verified. Public, so it is
-// kept between calls rather than wiped; the next call overwrites it.
-struct DigestSlot {
-  std::uint8_t digest[20];
-};
-
-// The Workspace's records of the exports.
+// The Workspace's record of the exports.
 extern ExportSlots& exportSlots;
-extern DigestSlot& digestSlot;
 
 // Wipes exportSlots. Each export calls it on its way out, whichever slots it
 // wrote, on success and on failure.

@@ -26,8 +26,9 @@ inline constexpr std::size_t kStackScrubBytes = 1536;
 #endif
 
 // The stack a call of an export needs below its caller's stack pointer: the
-// scrub, and the frames of the export and its epilogue above it.
-inline constexpr std::size_t kExportStackBytes = kStackScrubBytes + 128;
+// scrub, and the frames of the export (with the texts and digest it copies
+// from its caller, wiped before it leaves) and its epilogue above it.
+inline constexpr std::size_t kExportStackBytes = kStackScrubBytes + 256;
 
 // Zeroes the kStackScrubBytes below its caller's frame, where the routines the
 // caller ran kept their frames and spilled registers. Every export's epilogue

@@ -5,7 +5,6 @@ namespace velmora {
 constinit Workspace workspace{};
 
 constinit ExportSlots& exportSlots = workspace.slots;
-constinit DigestSlot& digestSlot = workspace.digest;
 constinit CurveScratch& curveScratch = workspace.curve;
 constinit RandomPool& randomPool = workspace.pool;
 constinit NonceScratch& nonceScratch = workspace.nonce;

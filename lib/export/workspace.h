@@ -16,11 +16,9 @@ namespace velmora {
 // its routines and reaches it through a reference of its own (modularScratch,
 // curveScratch, ...), so no layer includes this header; only the Workspace
 // itself and the tests that check whole records do. Between calls every record
-// is zero except the random pool, the last message digest and the active
-// modulus with its complement.
+// is zero except the random pool and the active modulus with its complement.
 struct Workspace {
   ExportSlots slots;
-  DigestSlot digest;
   CurveScratch curve;
   RandomPool pool;
   NonceScratch nonce;

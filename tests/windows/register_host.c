@@ -156,6 +156,26 @@ int main(void) {
   char signature[VELMORA_SIGNATURE_BUFFER];
   static const char message[] = "registers after the call";
   const uint64_t length = sizeof message - 1;
+  const struct Refused {
+    const char* name;
+    Function function;
+    uint64_t arguments[4];
+  } refused[] = {
+      {"ECDSA_Keygen, null public key", (Function)&ECDSA_Keygen, {0, ARG(privateKey), 0, 0}},
+      {"ECDSA_Keygen, one buffer twice",
+       (Function)&ECDSA_Keygen,
+       {ARG(publicKey), ARG(publicKey), 0, 0}},
+      {"ECDSA_Sign, null signature",
+       (Function)&ECDSA_Sign,
+       {ARG(privateKey), ARG(message), length, 0}},
+      {"ECDSA_Sign, null message with a length",
+       (Function)&ECDSA_Sign,
+       {ARG(privateKey), 0, length, ARG(signature)}},
+      {"ECDSA_Verify, null key",
+       (Function)&ECDSA_Verify,
+       {0, ARG(message), length, ARG(signature)}},
+  };
+  size_t i;
   int round;
   for (round = 0; round < 3; ++round) {
     if (Call("ECDSA_Keygen", (Function)&ECDSA_Keygen, ARG(publicKey), ARG(privateKey), 0, 0) != 1) {
@@ -171,6 +191,15 @@ int main(void) {
              ARG(signature)) != 1) {
       printf("FAIL ECDSA_Verify returned 0\n");
       return 1;
+    }
+    /* Refused before any work, through the same epilogue. */
+    for (i = 0; i < sizeof refused / sizeof refused[0]; ++i) {
+      const struct Refused* r = &refused[i];
+      if (Call(r->name, r->function, r->arguments[0], r->arguments[1], r->arguments[2],
+               r->arguments[3]) != 0) {
+        printf("FAIL %s returned 1\n", r->name);
+        ++failures;
+      }
     }
   }
   printf("%s: %d failures; upper halves of ymm %s\n", failures ? "FAIL" : "ok", failures,

@@ -161,8 +161,9 @@ int main(void) {
   const uint32_t length = sizeof message;
   int round;
   memset(message, 'r', sizeof message);
-  /* Failing calls too, but only those that reach the work (and leave through
-   * the epilogue): a call refused for a null pointer touches nothing secret. */
+  /* Failing calls too: those that reach the work, and those refused before it
+   * (a null pointer, one buffer for both keys, a null message with a length),
+   * which leave through the same epilogue. */
   for (round = 0; round < 4; ++round) {
     const uint32_t m = round % 2 == 0 ? 0 : 4;
     Expect(
@@ -184,6 +185,26 @@ int main(void) {
     Expect("ECDSA_Verify, other message",
            Call("ECDSA_Verify, other message", (Function)&ECDSA_Verify, m, 4, ARG(publicKey),
                 ARG(message), length - 1, ARG(signature)),
+           0);
+    Expect("ECDSA_Keygen, null public key",
+           Call("ECDSA_Keygen, null public key", (Function)&ECDSA_Keygen, m, 2, 0, ARG(privateKey),
+                0, 0),
+           0);
+    Expect("ECDSA_Keygen, one buffer twice",
+           Call("ECDSA_Keygen, one buffer twice", (Function)&ECDSA_Keygen, m, 2, ARG(publicKey),
+                ARG(publicKey), 0, 0),
+           0);
+    Expect("ECDSA_Sign, null signature",
+           Call("ECDSA_Sign, null signature", (Function)&ECDSA_Sign, m, 4, ARG(privateKey),
+                ARG(message), length, 0),
+           0);
+    Expect("ECDSA_Sign, null message with a length",
+           Call("ECDSA_Sign, null message with a length", (Function)&ECDSA_Sign, m, 4,
+                ARG(privateKey), 0, length, ARG(signature)),
+           0);
+    Expect("ECDSA_Verify, null key",
+           Call("ECDSA_Verify, null key", (Function)&ECDSA_Verify, m, 4, 0, ARG(message), length,
+                ARG(signature)),
            0);
   }
   printf("%s: %d calls, %d failures; xmm0-xmm7 %s\n", failures ? "FAIL" : "ok", calls, failures,
