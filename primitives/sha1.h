@@ -4,9 +4,10 @@
 
 namespace velmora {
 
-// Working record of Sha1Digest; one static instance, all zero between calls.
+// Working record of Sha1Digest: the static sha1State, or one of the caller's;
+// all zero between calls.
 struct Sha1State {
-  std::uint8_t blockArea[128];     // schedule window (first 64 bytes) and final blocks
+  std::uint8_t blockArea[128];     // the final block(s)
   std::uint32_t chainingValue[5];  // H0..H4
   std::uint32_t totalLength;       // byte count the caller passed
   std::uint32_t remaining;         // bytes not yet compressed from the read position

@@ -20,7 +20,7 @@ bool CopyTextIn(const char* text, char* out, std::size_t length) {
 // stack scrub reaches; the digest loop leaves it zero in any case.
 __attribute__((noinline)) void DigestMessage(const void* message, std::uint32_t length,
                                              std::uint8_t* digest) {
-  Sha1State state{};
+  Sha1State state;
   Sha1Digest(state, digest, length, message);
 }
 

@@ -62,6 +62,6 @@ extern "C" VELMORA_REALIGNS_STACK std::int32_t VELMORA_CALL ECDSA_Keygen(char* p
     CopyOut(call.privateKeyText, privateKeyText, sizeof call.privateKeyText);
     CopyOut(call.publicKeyText, publicKeyText, sizeof call.publicKeyText);
   }
-  SecureWipe(call);
+  SecureWipe(&call, sizeof call);
   return LeaveExport(result);
 }

@@ -35,7 +35,9 @@ struct SignCall {
 __attribute__((noinline)) std::int32_t Sign(SignCall& call) {
   ExportSlots& w = exportSlots;
   // The decoder may write 18 bytes before its count says the text is not a key.
-  if (Base64DecodeCounted(call.privateKeyText, 24, w.blob) != 16) return 0;
+  const std::int32_t decoded = Base64DecodeCounted(call.privateKeyText, 24, w.blob);
+  SecureWipe(call.privateKeyText);
+  if (decoded != 16) return 0;
   U128FromBytes(w.blob, w.d);
   // 0 is no key: no public key belongs to it. Whether a key is refused is public.
   const std::uint32_t valid = ~U128ZeroMask(w.d) & U128LessMask(w.d, kDomainParameters.n);
@@ -83,10 +85,9 @@ extern "C" VELMORA_REALIGNS_STACK std::int32_t VELMORA_CALL ECDSA_Sign(const cha
     if (CopyTextIn(privateKeyText, call.privateKeyText, 24)) {
       LockExports();
       result = EndLockedWork(Sign(call));
-      SecureWipe(call.privateKeyText);
       if (result == 1) CopyOut(call.signatureText, signatureText, sizeof call.signatureText);
     }
   }
-  SecureWipe(call);
+  SecureWipe(&call, sizeof call);
   return LeaveExport(result);
 }

@@ -109,6 +109,6 @@ ECDSA_Verify(const char* publicKeyText, const void* message, std::uint32_t messa
     LockExports();
     result = EndLockedWork(VerifyVar(call));
   }
-  SecureWipe(call);
+  SecureWipe(&call, sizeof call);
   return LeaveExport(result);
 }
