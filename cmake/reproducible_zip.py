@@ -3,8 +3,10 @@
 Usage: reproducible_zip.py ARCHIVE FOLDER TOP EPOCH
 
 Archives FOLDER/TOP/** as TOP/..., entries in sorted order, each with the time
-EPOCH (seconds, UTC), its permission bits and no extra fields: a file system's
-access and change times, which archivers such as libarchive record, never enter.
+EPOCH (seconds, UTC), mode 0755 (a file anyone may execute) or 0644 (any other)
+and no extra fields: a file system's access and change times, which archivers
+such as libarchive record, never enter, and neither does the umask of whoever
+built or packed the files.
 """
 
 import os
@@ -24,7 +26,8 @@ def main():
             path = os.path.join(folder, name)
             entry = zipfile.ZipInfo(name.replace(os.sep, "/"), stamp)
             entry.create_system = 3  # Unix: the high half of external_attr holds the mode
-            entry.external_attr = (os.stat(path).st_mode & 0xFFFF) << 16
+            mode = 0o100755 if os.stat(path).st_mode & 0o111 else 0o100644
+            entry.external_attr = mode << 16
             entry.compress_type = zipfile.ZIP_DEFLATED
             with open(path, "rb") as f:
                 out.writestr(entry, f.read())

@@ -6,8 +6,9 @@ Copies the sources (the files git knows or would add) into a folder of another
 name and depth under WORK_DIR and builds the shipped files of a release build
 there (BUILD_TESTING off), packs it and the release build in BINARY_DIR with
 cpack, and compares the DLL, the programs, both import libraries and the
-release archive of the two byte for byte. TOOLCHAIN is the toolchain file's
-path inside the sources. The archive must also hold every file under examples/
+release archive of the two byte for byte. The first is packed under umask 022,
+the second built and packed under umask 002, so the archive cannot take a mode
+from the umask. TOOLCHAIN is the toolchain file's path inside the sources. The archive must also hold every file under examples/
 and bindings/ that README.md links to (a linked folder: at least one file in it).
 """
 
@@ -107,9 +108,11 @@ def main():
     source, binary, toolchain, work = sys.argv[1:5]
     copied = os.path.join(work, "another-folder", "velmora")
     copy(source, source_files(source), copied)
+    os.umask(0o022)
     first = products(binary, os.path.join(work, "package"))
     with open(os.path.join(binary, "CPackConfig.cmake")) as f:
         epoch = re.search(r'set\(CPACK_VELMORA_EPOCH "(\d+)"\)', f.read()).group(1)
+    os.umask(0o002)
     second = products(build(copied, toolchain, epoch), os.path.join(copied, "build", "package"))
     check(any(n.startswith("package/") for n in first), "cpack wrote one archive")
     for name, path in first.items():
