@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/file_open.h"
 #include "platform/pending_file.h"
 #include "platform/system_error.h"
 
@@ -52,6 +53,15 @@ enum class InputRead { bytes, end, failed };
 // with their count in `got`, `end` at the end of the input, or `failed` with
 // the system's reason in `error`. Waits until there is something to say.
 InputRead ReadSomeStandardInput(char* to, std::size_t room, std::size_t& got, SystemError& error);
+
+struct InputStream;
+
+// Opens the regular file `name` for OpenInputStream, into `stream`.
+FileOpen OpenInputFile(const char* name, InputStream& stream, SystemError& error);
+
+// ReadSomeStandardInput for the file an InputStream holds.
+InputRead ReadSomeInputFile(InputStream& stream, char* to, std::size_t room, std::size_t& got,
+                            SystemError& error);
 
 enum class StandardStream { output, error };
 

@@ -1,5 +1,6 @@
-// velmora sign KEY FILE [-o OUT|-] [--force]: the signature of FILE in
-// FILE.sig, in OUT, or on standard output.
+// velmora sign KEY FILE... [-o OUT|-] [--force]: the signature of each FILE in
+// FILE.sig, or of one in OUT or on standard output; velmora sign KEY --lines
+// [FILE|-] [--raw]: a signature per line (sign_lines.cpp).
 
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "platform/pending_file.h"
 #include "tools/velmora/commands.h"
 #include "tools/velmora/key_files.h"
+#include "tools/velmora/lines_mode.h"
 #include "tools/velmora/message_file.h"
 #include "tools/velmora/new_file.h"
 #include "tools/velmora/report.h"
@@ -18,7 +20,34 @@ namespace {
 constexpr OptionSpec kSignOptions[] = {
     {"--force", "", ""},
     {"--output", "-o", "a file name, or \"-\" for standard output"},
+    {"--lines", "", ""},
+    {"--raw", "", ""},
 };
+
+// Signs the file `messageName` into `output` ("-": standard output).
+int SignFile(const char* key, const std::string& keyName, const KeyId& id,
+             const std::string& messageName, const std::string& output, bool force) {
+  const bool toStandardOutput = output == "-";
+  // Refused before the message is read; publishing checks again, atomically.
+  if (!toStandardOutput && !force && platform::NameExists(output.c_str())) {
+    return ExistsError(output);
+  }
+  int status = kFailure;
+  Message message;
+  if (!OpenMessage(messageName, message, status)) return status;
+  char signature[VELMORA_SIGNATURE_BUFFER];
+  const bool made = ECDSA_Sign(key, message.bytes, message.size, signature) == 1;
+  const bool changed = MessageChanged(message);
+  CloseMessage(message);
+  if (changed) return ChangedError(messageName);
+  if (!made) return Fail(keyName + " does not hold a valid private key");
+
+  char file[kTextFileSize];
+  const std::size_t size =
+      FormatTextFile(TextKind::signature, id, {signature, kSignatureLength}, file);
+  if (toStandardOutput) return PrintAll({file, size});
+  return WriteNewFile(output, 0644, file, size, force);
+}
 
 }  // namespace
 
@@ -27,40 +56,51 @@ int RunSign(const Arguments& arguments) {
   int status = kFailure;
   if (!ParseOptions(arguments, "sign", kSignOptions, options, status)) return status;
   const std::vector<std::string>& operands = options.operands;
-  if (operands.size() != 2) {
-    return UsageError("sign takes KEY and FILE (\"-\" for standard input)", "sign ");
-  }
   const bool force = options.Has("--force");
-  const std::string& messageName = operands[1];
-  // Standard input has no name to put ".sig" after: its signature is printed.
+  const bool lines = options.Has("--lines");
   const std::string* named = options.Value("--output");
-  const std::string output =
-      named != nullptr ? *named : (messageName == "-" ? "-" : messageName + ".sig");
-  const bool toStandardOutput = output == "-";
+  if (lines) {
+    if (operands.empty() || operands.size() > 2) {
+      return UsageError("sign --lines takes KEY and at most one FILE (\"-\" for standard input)",
+                        "sign ");
+    }
+    if (named != nullptr && *named != "-") {
+      return UsageError("sign --lines writes to standard output; -o can only be \"-\"", "sign ");
+    }
+  } else {
+    if (options.Has("--raw")) return UsageError("--raw goes with --lines", "sign ");
+    if (operands.size() < 2) {
+      return UsageError("sign takes KEY and FILE (\"-\" for standard input)", "sign ");
+    }
+    if (operands.size() > 2) {
+      if (named != nullptr) return UsageError("-o takes one FILE", "sign ");
+      for (std::size_t i = 1; i < operands.size(); ++i) {
+        if (operands[i] == "-") return UsageError("standard input is signed alone", "sign ");
+      }
+    }
+  }
 
   SecretText<VELMORA_PRIVATE_KEY_BUFFER> key;
   KeyId id;
   if (!ReadTextFile(operands[0], TextKind::privateKey, key.text, sizeof key.text, id, status)) {
     return status;
   }
-  // Refused before the message is read; publishing checks again, atomically.
-  if (!toStandardOutput && !force && platform::NameExists(output.c_str())) {
-    return ExistsError(output);
+  if (lines) {
+    return SignLines(key.text, operands[0], operands.size() == 2 ? operands[1] : "-",
+                     options.Has("--raw"));
   }
-  Message message;
-  if (!OpenMessage(messageName, message, status)) return status;
-  char signature[VELMORA_SIGNATURE_BUFFER];
-  const bool made = ECDSA_Sign(key.text, message.bytes, message.size, signature) == 1;
-  const bool changed = MessageChanged(message);
-  CloseMessage(message);
-  if (changed) return ChangedError(messageName);
-  if (!made) return Fail(operands[0] + " does not hold a valid private key");
-
-  char file[kTextFileSize];
-  const std::size_t size =
-      FormatTextFile(TextKind::signature, id, {signature, kSignatureLength}, file);
-  if (toStandardOutput) return PrintAll({file, size});
-  return WriteNewFile(output, 0644, file, size, force);
+  // Each FILE on its own: one that fails leaves the others signed, and the
+  // worst status is the answer.
+  int worst = kSuccess;
+  for (std::size_t i = 1; i < operands.size(); ++i) {
+    const std::string& messageName = operands[i];
+    // Standard input has no name to put ".sig" after: its signature is printed.
+    const std::string output =
+        named != nullptr ? *named : (messageName == "-" ? "-" : messageName + ".sig");
+    const int result = SignFile(key.text, operands[0], id, messageName, output, force);
+    if (result > worst) worst = result;
+  }
+  return worst;
 }
 
 }  // namespace velmora::cli

@@ -11,5 +11,6 @@ int RunKeygen(const Arguments& arguments);
 int RunSign(const Arguments& arguments);
 int RunVerify(const Arguments& arguments);
 int RunCurve(const Arguments& arguments);
+int RunId(const Arguments& arguments);
 
 }  // namespace velmora::cli

@@ -101,21 +101,24 @@ Found ParseTextFile(std::string_view content, std::string_view& text, KeyId& id,
   return Found::nothing;
 }
 
-}  // namespace
-
-bool IsSignatureText(std::string_view text) {
-  return HasTextShape(text, kSignatureLength, 1);
-}
-
-bool ReadTextFile(const std::string& name, TextKind kind, char* out, std::size_t outSize, KeyId& id,
-                  int& status, Naming naming) {
-  SecretText<kTextFileLimit> file;
-  std::size_t size = 0;
+// A key or signature file as read, before it is judged: its bytes, in a
+// wiped buffer, and what they hold.
+struct LoadedFile {
+  SecretText<kTextFileLimit> bytes;
   bool othersHaveAccess = false;
+  Found found = Found::nothing;
+  std::string_view text;
+  KeyId id;
+  bool idMalformed = false;
+};
+
+// Reads the file `name` that should hold `what` ("a public key") into `file`.
+bool LoadTextFile(const std::string& name, std::string_view what, Naming naming, LoadedFile& file,
+                  int& status) {
+  std::size_t size = 0;
   platform::SystemError error = 0;
   const platform::FileOpen opened = platform::ReadSmallFile(
-      name.c_str(), file.text, sizeof file.text, size, othersHaveAccess, error);
-  const std::string doesNotHold = name + " does not hold " + KindName(kind);
+      name.c_str(), file.bytes.text, sizeof file.bytes.text, size, file.othersHaveAccess, error);
   switch (opened) {
     case platform::FileOpen::opened:
       break;
@@ -132,13 +135,22 @@ bool ReadTextFile(const std::string& name, TextKind kind, char* out, std::size_t
                                               : " is not a signature text, nor a regular file"));
       return false;
     case platform::FileOpen::tooLarge:
-      status =
-          Fail(doesNotHold + " (it is larger than " + std::to_string(kTextFileLimit) + " bytes)");
+      status = Fail(name + " does not hold " + std::string(what) + " (it is larger than " +
+                    std::to_string(kTextFileLimit) + " bytes)");
       return false;
   }
-  std::string_view text;
-  bool idMalformed = false;
-  const Found found = ParseTextFile({file.text, size}, text, id, idMalformed);
+  file.found = ParseTextFile({file.bytes.text, size}, file.text, file.id, file.idMalformed);
+  return true;
+}
+
+// Takes the text of `kind` from `file`, and the key id: the one its first line
+// names, if any; for a public key, the id of its text. False, after a message,
+// when the file holds another kind, a malformed text or id, or is a private key
+// others have access to.
+bool AcceptText(const std::string& name, TextKind kind, const LoadedFile& file,
+                std::string_view& text, KeyId& id, int& status) {
+  const Found found = file.found;
+  const std::string doesNotHold = name + " does not hold " + KindName(kind);
   switch (found) {
     case Found::privateKey:
     case Found::publicKey:
@@ -160,16 +172,18 @@ bool ReadTextFile(const std::string& name, TextKind kind, char* out, std::size_t
     case Found::nothing:
       break;
   }
-  if (found == Found::nothing || !HasKindShape(text, kind) || text.size() >= outSize) {
+  text = file.text;
+  id = file.id;
+  if (found == Found::nothing || !HasKindShape(text, kind)) {
     status = Fail(doesNotHold);
     return false;
   }
-  if (idMalformed) {
+  if (file.idMalformed) {
     status = Fail(doesNotHold + " (its first line has no valid key id)");
     return false;
   }
   // As ssh does: a key others could read or replace may be theirs as well.
-  if (kind == TextKind::privateKey && othersHaveAccess) {
+  if (kind == TextKind::privateKey && file.othersHaveAccess) {
     status = Fail(name + " is open to other users; a private key must be accessible to its " +
                   "owner alone: chmod 600 " + name);
     return false;
@@ -183,8 +197,62 @@ bool ReadTextFile(const std::string& name, TextKind kind, char* out, std::size_t
     }
     id = own;
   }
+  return true;
+}
+
+}  // namespace
+
+bool IsSignatureText(std::string_view text) {
+  return HasTextShape(text, kSignatureLength, 1);
+}
+
+bool IsPublicKeyText(std::string_view text) {
+  return HasKindShape(text, TextKind::publicKey);
+}
+
+bool IsPrivateKeyText(std::string_view text) {
+  return HasKindShape(text, TextKind::privateKey);
+}
+
+bool ReadTextFile(const std::string& name, TextKind kind, char* out, std::size_t outSize, KeyId& id,
+                  int& status, Naming naming) {
+  LoadedFile file;
+  if (!LoadTextFile(name, KindName(kind), naming, file, status)) return false;
+  std::string_view text;
+  if (!AcceptText(name, kind, file, text, id, status)) return false;
+  if (text.size() >= outSize) {
+    status = Fail(name + " does not hold " + KindName(kind));
+    return false;
+  }
   std::memcpy(out, text.data(), text.size());
   out[text.size()] = '\0';
+  return true;
+}
+
+bool ReadKeyIdOfFile(const std::string& name, KeyId& id, int& status) {
+  LoadedFile file;
+  if (!LoadTextFile(name, "a key or a signature", Naming::file, file, status)) return false;
+  TextKind kind = TextKind::publicKey;
+  switch (file.found) {
+    case Found::privateKey:
+      kind = TextKind::privateKey;
+      break;
+    case Found::signature:
+      kind = TextKind::signature;
+      break;
+    case Found::publicKey:
+    case Found::publicKeyOrSignature:
+      break;
+    case Found::nothing:
+      status = Fail(name + " does not hold a key or a signature");
+      return false;
+  }
+  std::string_view text;
+  if (!AcceptText(name, kind, file, text, id, status)) return false;
+  if (!id.Known()) {
+    status = Fail(name + " holds " + KindName(kind) + " without a key id");
+    return false;
+  }
   return true;
 }
 

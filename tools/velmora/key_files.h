@@ -25,6 +25,8 @@ constexpr std::size_t kTextFileSize = 64 + kPublicKeyLength + kKeyIdDigits;
 enum class TextKind { privateKey, publicKey, signature };
 
 bool IsSignatureText(std::string_view text);
+bool IsPublicKeyText(std::string_view text);
+bool IsPrivateKeyText(std::string_view text);
 
 // How a file that cannot be read is named: a file operand, or the SIGNATURE
 // operand, which may have been meant as the text itself.
@@ -37,6 +39,11 @@ enum class Naming { file, argument };
 // else. False, after a message in `status`, when the file is unusable.
 bool ReadTextFile(const std::string& name, TextKind kind, char* out, std::size_t outSize, KeyId& id,
                   int& status, Naming naming = Naming::file);
+
+// The key id of a key or signature file: for a public key (or a bare
+// 44-character text) the id of its text, for a private key or a signature the
+// one its first line names. False, after a message, when it holds none.
+bool ReadKeyIdOfFile(const std::string& name, KeyId& id, int& status);
 
 // Builds "velmora KIND KEYID\nTEXT\n" (no KEYID when unknown) in `out`, which
 // has room for kTextFileSize bytes; returns its length.

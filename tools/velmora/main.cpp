@@ -29,9 +29,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"keygen", kKeygenHelp, RunKeygen},
-    {"sign", kSignHelp, RunSign},
-    {"verify", kVerifyHelp, RunVerify},
+    {"keygen", kKeygenHelp, RunKeygen}, {"sign", kSignHelp, RunSign},
+    {"verify", kVerifyHelp, RunVerify}, {"id", kIdHelp, RunId},
     {"curve", kCurveHelp, RunCurve},
 };
 

@@ -21,6 +21,10 @@ bool ParseOptions(const Arguments& arguments, std::string_view command,
   const std::string help = std::string(command) + " ";
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
+    if (a == "--") {
+      options.operands.insert(options.operands.end(), arguments.begin() + i + 1, arguments.end());
+      break;
+    }
     const OptionSpec* spec = nullptr;
     for (const OptionSpec& s : accepted) {
       if (a == s.name || (!s.shortName.empty() && a == s.shortName)) spec = &s;
@@ -46,6 +50,7 @@ bool ParseOptions(const Arguments& arguments, std::string_view command,
 
 bool WantsHelp(const Arguments& arguments) {
   for (const auto& a : arguments) {
+    if (a == "--") break;
     if (a == "--help" || a == "-h") return true;
   }
   return false;

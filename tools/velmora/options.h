@@ -34,12 +34,13 @@ struct Options {
 };
 
 // Sorts `arguments` into options from `accepted` and operands ("-" is an
-// operand); false, after a message in `status`, on an unknown option or one
-// without its value (an empty value counts as none).
+// operand, and so is every argument after "--"); false, after a message in
+// `status`, on an unknown option or one without its value (an empty value
+// counts as none).
 bool ParseOptions(const Arguments& arguments, std::string_view command,
                   std::span<const OptionSpec> accepted, Options& options, int& status);
 
-// Whether "--help" or "-h" is among `arguments`.
+// Whether "--help" or "-h" is among `arguments` before any "--".
 bool WantsHelp(const Arguments& arguments);
 
 }  // namespace velmora::cli

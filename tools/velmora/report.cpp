@@ -3,9 +3,26 @@
 #include "platform/standard_output.h"
 
 namespace velmora::cli {
+namespace {
+
+FailureCapture* capture = nullptr;
+
+}  // namespace
+
+FailureCapture::FailureCapture() {
+  capture = this;
+}
+
+FailureCapture::~FailureCapture() {
+  capture = nullptr;
+}
 
 int Fail(const std::string& message) {
-  platform::WriteStandardError(("velmora: " + message).c_str());
+  if (capture != nullptr) {
+    capture->message_ = message;
+  } else {
+    platform::WriteStandardError(("velmora: " + message).c_str());
+  }
   return kFailure;
 }
 

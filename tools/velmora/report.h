@@ -17,6 +17,22 @@ constexpr int kFailure = 2;
 // Writes "velmora: MESSAGE" to standard error; returns kFailure.
 int Fail(const std::string& message);
 
+// While one is alive, Fail keeps its message here (without "velmora: " and the
+// line end) instead of writing it: for verdicts whose reasons go into JSON or
+// nowhere. One at a time.
+class FailureCapture {
+ public:
+  FailureCapture();
+  ~FailureCapture();
+  FailureCapture(const FailureCapture&) = delete;
+  FailureCapture& operator=(const FailureCapture&) = delete;
+  const std::string& Message() const { return message_; }
+
+ private:
+  friend int Fail(const std::string& message);
+  std::string message_;
+};
+
 // Fail, with the system's reason for `error` after the message.
 int FailWithReason(const std::string& message, platform::SystemError error);
 
