@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -23,8 +24,9 @@ namespace fs = std::filesystem;
 struct Case {
   const char* name;
   // Run by /bin/sh in the case's folder; $V, $RC4, $LONG and $SHORT are the
-  // programs, $DATA the NIST vector folder. `timeout` guards every command that
-  // could block, so a regression fails instead of hanging.
+  // programs, $DATA the NIST vector folder, $PY Python with the ecdsa module,
+  // $LINES tests/signed_lines_oracle.py and $JSON tests/json_verdicts.py. `timeout` guards every
+  // command that could block, so a regression fails instead of hanging.
   const char* command;
   int status;
   const char* out;             // the whole standard output; null: not checked
@@ -34,6 +36,7 @@ struct Case {
   // The case needs the kernel's own bus-error reports: qemu-user places them a
   // page past the one that faulted, so zero pages mapped there never cover it.
   bool realFaults = false;
+  int errLines = 1;  // how many lines standard error holds when `err` is not ""
 };
 
 // The folder every case starts in: alice's key pair made by keygen, a message
@@ -102,6 +105,9 @@ const Case kCases[] = {
     {"SignHelp", "$V sign --help", 0, nullptr, "", "true", "usage: velmora sign"},
     {"VerifyHelp", "$V verify --help", 0, nullptr, "", "true", "usage: velmora verify"},
     {"CurveHelp", "$V curve --help", 0, nullptr, "", "true", "usage: velmora curve"},
+    {"IdHelp", "$V id --help", 0, nullptr, "", "true", "usage: velmora id FILE|TEXT"},
+    {"HelpNamesLinesMode", "$V --help", 0, nullptr, "", "true", "sign KEY --lines"},
+    {"VerifyHelpNamesJson", "$V verify --help", 0, nullptr, "", "true", "--json"},
     {"Version", "$V --version", 0, "velmora 1.1.0\n", ""},
     {"Curve", "$V curve", 0,
      "p = 0xffffffffffffffff0000000000000017\n"
@@ -268,6 +274,173 @@ const Case kCases[] = {
      "$V sign zero.key message -o -",
      2, "", "velmora: zero.key does not hold a valid private key"},
 
+    // Several FILEs in one call: each with its own FILE.sig and verdict; one
+    // that fails leaves the others done, and the worst status is the answer.
+    {"SignSeveralFiles", "cp message one && cp message two && $V sign alice.key one two", 0, "", "",
+     "$V verify -q alice.pub one.sig one && $V verify -q alice.pub two.sig two"},
+    {"SignSeveralFilesGoesOnPastAFailure", "cp message one && $V sign alice.key missing one", 2, "",
+     "velmora: cannot read missing: No such file or directory", "$V verify -q alice.pub one"},
+    {"VerifySeveralFilesWorstStatus",
+     "cp message other && $V sign bob.key other && $V verify alice.pub message other missing", 2,
+     "message: valid\nother: invalid\nmissing: error\n",
+     "velmora: other.sig was signed by key " BOB_KEY_ID ", checked against key " ALICE, "true", "",
+     false, 2},
+    {"VerifySeveralFilesAllValid",
+     "cp message other && cp signature other.sig && $V verify alice.pub message other message", 0,
+     "message: valid\nother: valid\nmessage: valid\n", ""},
+    {"VerifyTwoFilesWithM",
+     "cp message other && cp signature other.sig && $V verify -m alice.pub message other", 0,
+     "message: valid\nother: valid\n", ""},
+    {"VerifyTwoOperandsAfterTheKeyAreSignatureAndFile",
+     "cp message other && cp signature other.sig && $V verify alice.pub message other", 2, "",
+     "velmora: message does not hold a signature"},
+
+    // --lines: a message per line, a signature per line, a verdict per line;
+    // python-ecdsa checks each signature against the line it belongs to.
+    {"SignLinesFollowTheLineRules",
+     "printf 'one\\ntwo\\r\\n\\nlast\\r' >rows && $V sign alice.key --lines rows >signed && "
+     "$PY $LINES alice.pub rows signed",
+     0, "4 signed, 0 refused\n", "", "[ \"$(cut -f2 signed | tr '\\n' ,)\" = 'one,two,,last,' ]"},
+    {"SignLinesRawFromStandardInput",
+     "printf 'one\\ntwo\\n\\n' >rows && $V sign alice.key --lines - --raw <rows >signed && "
+     "$PY $LINES --raw alice.pub rows signed",
+     0, "3 signed, 0 refused\n", ""},
+    {"SignLinesWithoutFileReadsStandardInput",
+     "$V sign alice.key --lines <message >signed && $PY $LINES alice.pub message signed", 0,
+     "1 signed, 0 refused\n", ""},
+    {"SignLinesEmptyInput", ": >rows && $V sign alice.key --lines rows", 0, "", ""},
+#define REFUSED_LINES                                                        \
+  "{ printf 'good\\nbad \\377\\n'; head -c 1048577 /dev/zero | tr '\\0' x; " \
+  "printf '\\nexactly at the limit:\\n'; head -c 1048576 /dev/zero | tr '\\0' y; } >rows"
+    {"SignLinesRefusesOverlongAndInvalidUtf8",
+     REFUSED_LINES " && $V sign alice.key --lines rows >signed; s=$?; "
+                   "$PY $LINES alice.pub rows signed && exit $s",
+     2, "3 signed, 2 refused\n", "velmora: rows line 2 is not UTF-8 text; not signed", "true", "",
+     false, 2},
+    // Python's strict UTF-8 decoder decides, in the oracle, which lines are refused:
+    // overlong forms, surrogates, past U+10FFFF, cut short, stray continuation bytes.
+    {"SignLinesUtf8EdgeCases",
+     "printf 'euro \\342\\202\\254\\n\\360\\237\\230\\200\\n\\364\\217\\277\\277\\n"
+     "\\357\\277\\277\\n\\302\\200\\n\\300\\257\\n\\340\\200\\257\\n\\360\\200\\200\\257\\n"
+     "\\355\\240\\200\\n\\364\\220\\200\\200\\n\\342\\202\\n\\200\\n\\365\\200\\200\\200\\n"
+     "\\301\\277\\na\\342\\202\\254b\\342\\202\\n' >rows && "
+     "$V sign alice.key --lines rows >signed; s=$?; $PY $LINES alice.pub rows signed && exit $s",
+     2, "5 signed, 10 refused\n", "velmora: rows line 6 is not UTF-8 text; not signed", "true", "",
+     false, 10},
+    {"SignLinesRawKeepsPlaces",
+     REFUSED_LINES
+     " && $V sign alice.key --lines --raw rows >signed 2>err; s=$?; "
+     "grep -qx 'velmora: rows line 3 is longer than 1048576 bytes; not signed' err && "
+     "$PY $LINES --raw alice.pub rows signed && exit $s",
+     2, "3 signed, 2 refused\n", ""},
+    {"VerifyLinesReadsSignBack",
+     "printf 'one\\n\\nthree' >rows && $V sign alice.key --lines rows >signed && "
+     "$V verify alice.pub --lines signed",
+     0, "valid\nvalid\nvalid\n", ""},
+    {"VerifyLinesVerdictPerLine",
+     "printf 'one\\ntwo\\nthree\\n' >rows && $V sign alice.key --lines rows | "
+     "sed '2s/two/tw0/; 3s/^/x/' | $V verify alice.pub --lines",
+     2, "valid\ninvalid\nerror\n",
+     "velmora: standard input line 3 does not start with a signature and a tab"},
+    {"VerifyLinesCrLfAndEmptyLine",
+     "printf 'one\\ntwo\\n' >rows && $V sign alice.key --lines rows | sed 's/$/\\r/' >signed && "
+     "printf '\\n' >>signed && $V verify alice.pub --lines signed",
+     2, "valid\nvalid\nerror\n",
+     "velmora: signed line 3 does not start with a signature and a tab"},
+    {"VerifyLinesInvalidUtf8",
+     "printf '%s\\tbad \\377\\n' \"$(sed -n 2p signature)\" | $V verify alice.pub --lines -", 2,
+     "error\n", "velmora: standard input line 1 is not UTF-8 text"},
+    {"VerifyLinesUnderAnotherKey", "$V sign alice.key --lines message | $V verify bob.pub --lines",
+     1, "invalid\n", ""},
+    {"SignLinesFromMissingFile", "$V sign alice.key --lines missing", 2, "",
+     "velmora: cannot read missing: No such file or directory"},
+    {"SignLinesFromFifo", "mkfifo pipe && timeout 20 $V sign alice.key --lines pipe", 2, "",
+     "velmora: pipe is not a regular file"},
+    {"VerifyLinesFromClosedStandardInput", "$V verify alice.pub --lines <&-", 2, "",
+     "velmora: cannot read standard input: Bad file descriptor"},
+    {"SignLinesToFullDisk", "$V sign alice.key --lines message >/dev/full", 2, "",
+     "velmora: cannot write to standard output: No space left on device"},
+    {"VerifyLinesToFullDisk",
+     "$V sign alice.key --lines message >signed && $V verify alice.pub --lines signed >/dev/full",
+     2, "", "velmora: cannot write to standard output: No space left on device"},
+    {"SignLinesWithAnInvalidKey",
+     "printf 'AAAAAAAAAAAAAAAAAAAAAA==\\n' >zero.key && chmod 600 zero.key && "
+     "$V sign zero.key --lines message",
+     2, "", "velmora: zero.key does not hold a valid private key"},
+
+    // For scripts: -q answers with the exit status alone, --json with an
+    // object per verdict (parsed here by Python's json), and nothing on
+    // standard error but what stops the whole run.
+    {"VerifyQuiet", "$V verify -q alice.pub message", 0, "", ""},
+    {"VerifyQuietInvalid", "$V verify --quiet bob.pub message", 1, "", ""},
+    {"VerifyQuietUnreadable", "$V verify -q alice.pub message missing other", 2, "", ""},
+    {"VerifyQuietStillNamesAnUnusableKey", "$V verify -q missing.pub message", 2, "",
+     "velmora: cannot read missing.pub: No such file or directory"},
+    {"VerifyJsonFiles",
+     "cp message other && $V sign bob.key other && "
+     "$V verify --json alice.pub message other missing >out; s=$?; $PY $JSON <out && exit $s",
+     2,
+     "\"message\" null true 0 \"" ALICE "\" \"" ALICE "\" null\n"
+     "\"other\" null false 1 \"" BOB_KEY_ID "\" \"" ALICE
+     "\" \"other.sig was signed by key " BOB_KEY_ID ", checked against key " ALICE "\"\n"
+     "\"missing\" null false 2 null \"" ALICE "\" \"cannot read missing.sig: No such file or "
+     "directory\"\n",
+     ""},
+    {"VerifyJsonLines",
+     "printf 'one\\ntwo\\n' >rows && $V sign alice.key --lines --raw rows | paste - rows | "
+     "sed '2s/two/tw0/' >signed && printf 'x\\n' >>signed && "
+     "$V verify --json -P \"$(sed -n 2p alice.pub)\" --lines signed >out; s=$?; "
+     "$PY $JSON <out && exit $s",
+     2,
+     "\"signed\" 1 true 0 null \"" ALICE "\" null\n"
+     "\"signed\" 2 false 1 null \"" ALICE "\" null\n"
+     "\"signed\" 3 false 2 null \"" ALICE "\" \"signed line 3 does not start with a signature "
+     "and a tab\"\n",
+     ""},
+    {"VerifyJsonOddFileName",
+     "f=$(printf 'a\"b\\tc\\377') && cp message \"$f\" && cp signature \"$f.sig\" && "
+     "$V verify --json alice.pub \"$f\" | $PY $JSON",
+     0, "\"a\\\"b\\tc\\ufffd\" null true 0 \"" ALICE "\" \"" ALICE "\" null\n", ""},
+    USAGE_ERROR("VerifyQuietAndJson", "$V verify -q --json alice.pub message",
+                "velmora: -q and --json do not go together"),
+
+    // -P: the public key inline; the signature may be inline as well.
+    {"VerifyInlinePublicKey", "$V verify -P \"$(sed -n 2p alice.pub)\" message", 0, "valid\n", ""},
+    {"VerifyInlineKeyAndSignature",
+     "$V verify --public-key \"$(sed -n 2p alice.pub)\" \"$(sed -n 2p signature)\" - <message", 0,
+     "valid\n", ""},
+    {"VerifyInlineKeyOfAnotherSigner", "$V verify -P \"$(sed -n 2p bob.pub)\" message", 1,
+     "invalid\n",
+     "velmora: message.sig was signed by key " ALICE ", checked against key " BOB_KEY_ID},
+    {"VerifyInlineKeyThatIsNoKey", "$V verify -P \"$(sed -n 2p alice.key)\" message", 2, "",
+     "is not a public key text (44 base64 characters)"},
+    USAGE_ERROR("VerifyInlineKeyMissing", "$V verify message -P",
+                "velmora: -P needs a public key text"),
+
+    // id: the key id of a key or signature file, or of a public key's text.
+    {"IdOfEachKind",
+     "$V id alice.pub && $V id alice.key && $V id signature && $V id \"$(sed -n 2p alice.pub)\" && "
+     "$V id bob.pub",
+     0, ALICE "\n" ALICE "\n" ALICE "\n" ALICE "\n" BOB_KEY_ID "\n", "",
+     "[ \"$($V id alice.pub)\" = " KEY_ID_OF("alice.pub") " ]"},
+    {"IdOfABarePrivateKey", "sed -n 2p alice.key >bare.key && chmod 600 bare.key && $V id bare.key",
+     2, "", "velmora: bare.key holds a private key without a key id"},
+    {"IdOfAPrivateKeyText", "$V id \"$(sed -n 2p alice.key)\"", 2, "",
+     "velmora: a private key's text names no key id; give its file"},
+    {"IdOfAFileWithoutKey", "$V id message", 2, "",
+     "velmora: message does not hold a key or a signature"},
+    {"IdOfAMissingFile", "$V id missing", 2, "",
+     "velmora: cannot read missing: No such file or directory"},
+    {"IdOfAnOpenPrivateKey", "chmod 644 alice.key && $V id alice.key", 2, "",
+     "velmora: alice.key is open to other users"},
+
+    // "--" ends the options.
+    {"DoubleDashEndsOptions",
+     "cp message ./-x && $V sign alice.key -- -x && $V verify alice.pub -- -x", 0, "valid\n", "",
+     "[ -s ./-x.sig ]"},
+    {"HelpAfterDoubleDashIsAFile", "$V verify alice.pub -- --help", 2, "",
+     "velmora: cannot read --help.sig: No such file or directory"},
+
     // Usage errors.
     USAGE_ERROR("NoCommand", "$V", "velmora: missing command"),
     USAGE_ERROR("UnknownCommand", "$V frobnicate", "velmora: unknown command frobnicate"),
@@ -276,10 +449,23 @@ const Case kCases[] = {
     USAGE_ERROR("KeygenUnknownOption", "$V keygen carol --quiet",
                 "velmora: unknown option --quiet"),
     USAGE_ERROR("SignWithoutArguments", "$V sign", "velmora: sign takes KEY and FILE"),
-    USAGE_ERROR("SignWithTwoFiles", "$V sign alice.key message extra",
-                "velmora: sign takes KEY and FILE"),
-    USAGE_ERROR("VerifyWithFourOperands", "$V verify alice.pub signature message extra",
-                "velmora: verify takes KEY and FILE, or KEY, SIGNATURE and FILE"),
+    USAGE_ERROR("SignSeveralFilesToOneOutput", "$V sign alice.key message message -o x",
+                "velmora: -o takes one FILE"),
+    USAGE_ERROR("SignStandardInputAmongFiles", "$V sign alice.key message - --force",
+                "velmora: standard input is signed alone"),
+    USAGE_ERROR("VerifyStandardInputAmongFiles", "$V verify -m alice.pub message -",
+                "velmora: standard input has no FILE.sig"),
+    USAGE_ERROR("SignLinesToAFile", "$V sign alice.key --lines message -o out",
+                "velmora: sign --lines writes to standard output"),
+    USAGE_ERROR("SignLinesFromTwoFiles", "$V sign alice.key --lines message message",
+                "velmora: sign --lines takes KEY and at most one FILE"),
+    USAGE_ERROR("RawWithoutLines", "$V sign alice.key message --raw",
+                "velmora: --raw goes with --lines"),
+    USAGE_ERROR("VerifyLinesFromTwoFiles", "$V verify alice.pub --lines message message",
+                "velmora: verify --lines takes KEY and at most one FILE"),
+    USAGE_ERROR("VerifyLinesWithM", "$V verify -m alice.pub --lines message",
+                "velmora: -m and --lines do not go together"),
+    USAGE_ERROR("IdWithoutOperand", "$V id", "velmora: id takes one FILE or TEXT"),
     USAGE_ERROR("VerifyTakesNoForce", "$V verify alice.pub message --force",
                 "velmora: unknown option --force"),
     USAGE_ERROR("CurveWithArgument", "$V curve extra", "velmora: curve takes no arguments"),
@@ -446,7 +632,8 @@ TEST_P(ProgramsEndToEnd, BehavesAsDocumented) {
   const std::string programs =
       "V=" + Quoted(VELMORA_CLI_PATH) + "; RC4=" + Quoted(RC4VECTORS_PATH) +
       "; LONG=" + Quoted(SHA1CHECK_LONG) + "; SHORT=" + Quoted(SHA1CHECK_SHORT) +
-      "; DATA=" + Quoted(VELMORA_TESTDATA_DIR "/nist") + "; ";
+      "; DATA=" + Quoted(VELMORA_TESTDATA_DIR "/nist") + "; PY=" + Quoted(VELMORA_PYTHON) +
+      "; LINES=" + Quoted(SIGNED_LINES_ORACLE) + "; JSON=" + Quoted(JSON_VERDICTS) + "; ";
   const ChildRun setUp = RunChild({"/bin/sh", "-c", programs + kSetUp}, folder);
   ASSERT_EQ(setUp.exitCode, 0) << setUp.err;
   const ChildRun header = RunChild({"/bin/sh", "-c", "sed -n 1p alice.pub"}, folder);
@@ -464,7 +651,9 @@ TEST_P(ProgramsEndToEnd, BehavesAsDocumented) {
     EXPECT_EQ(run.err, "") << c.command;
   } else {
     EXPECT_NE(run.err.find(err), std::string::npos) << c.command << "\nstderr: " << run.err;
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.errLines)
+        << "not " << c.errLines << " line(s): " << run.err;
+    EXPECT_TRUE(run.err.ends_with('\n')) << run.err;
   }
   const ChildRun check = RunChild({"/bin/sh", "-c", programs + c.check}, folder);
   EXPECT_EQ(check.exitCode, 0) << "check failed: " << c.check << "\n" << check.err;
