@@ -9,7 +9,11 @@ file; both must give the bytes and the exit status of the Linux build.
 - velmora.exe: `curve`, and key files, signature files, signatures and verdicts
   that cross between the two builds, a message from standard input with CR LF
   and Ctrl-Z bytes included; keygen does not replace a key file without --force;
-  a signature checked against another key is named the same way.
+  a signature checked against another key is named the same way; lines signed
+  with --lines (CR LF, an empty line, UTF-8, a last line without its end) from a
+  file and from standard input under wine check on Linux, and lines signed on
+  Linux, one changed, get the same verdicts, as text and as JSON, and the same
+  key id under wine.
 """
 
 import os
@@ -135,6 +139,30 @@ def main():
         status, verdict, _ = run_wine(wine, velmora_exe, ["verify", "linux.pub", signature.split()[-1].decode(), "-"],
                                       cwd=folder, stdin=message[:-1])
         check(status == 1 and verdict == b"invalid\n", "wine rejects a shorter message")
+    with tempfile.TemporaryDirectory() as folder:
+        check(run_native(velmora_elf, ["keygen", "linux"], cwd=folder)[0] == 0, "velmora keygen")
+        check(run_wine(wine, velmora_exe, ["keygen", "wine"], cwd=folder)[0] == 0, "velmora.exe keygen")
+        rows = b"first\r\nsecond\n\n\xc3\xa9t\xc3\xa9\r\nno end"
+        with open(os.path.join(folder, "rows.txt"), "wb") as f:
+            f.write(rows)
+        for source in ("file", "stdin"):
+            arguments = ["sign", "wine.key", "--lines"] + (["rows.txt"] if source == "file" else [])
+            status, signed, _ = run_wine(wine, velmora_exe, arguments, cwd=folder,
+                                         stdin=rows if source == "stdin" else b"")
+            check(status == 0 and signed.count(b"\n") == 5 and b"\r" not in signed,
+                  "velmora.exe sign --lines from %s: five lines, LF ends" % source)
+            status, verdicts, _ = run_native(velmora_elf, ["verify", "wine.pub", "--lines"], cwd=folder,
+                                             stdin=signed)
+            check(status == 0 and verdicts == b"valid\n" * 5,
+                  "Linux verifies each line wine signed from %s" % source)
+        status, signed, _ = run_native(velmora_elf, ["sign", "linux.key", "--lines", "rows.txt"], cwd=folder)
+        with open(os.path.join(folder, "linux.signed"), "wb") as f:
+            f.write(signed.replace(b"\tsecond\n", b"\tsecond!\n"))
+        same_run(wine, velmora_exe, velmora_elf, "velmora verify --lines",
+                 ["verify", "linux.pub", "--lines", "linux.signed"], cwd=folder)
+        same_run(wine, velmora_exe, velmora_elf, "velmora verify --lines --json",
+                 ["verify", "--json", "linux.pub", "--lines", "linux.signed"], cwd=folder)
+        same_run(wine, velmora_exe, velmora_elf, "velmora id", ["id", "linux.pub"], cwd=folder)
     print("%d failures" % len(failures))
     return 1 if failures else 0
 
