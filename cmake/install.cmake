@@ -30,11 +30,13 @@ if(NOT WIN32)  # no man pages on Windows
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-# find_package(velmora) gives the imported target velmora::velmora.
+# find_package(velmora) gives the imported target velmora::velmora; on Windows
+# with velmora.lib as its import library for links in Microsoft's style.
 install(EXPORT velmoraTargets NAMESPACE velmora:: DESTINATION ${VELMORA_PACKAGE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/velmoraConfig.cmake.in
   ${PROJECT_BINARY_DIR}/velmoraConfig.cmake
-  INSTALL_DESTINATION ${VELMORA_PACKAGE_DIR})
+  INSTALL_DESTINATION ${VELMORA_PACKAGE_DIR}
+  PATH_VARS CMAKE_INSTALL_LIBDIR)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/velmoraConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/velmoraConfig.cmake

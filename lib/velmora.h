@@ -25,6 +25,14 @@
 
 #include <stdint.h>
 
+/* The release this header belongs to, as CMake's package, velmora.pc and the
+ * DLL's version resource give it. The major number changes only when the three
+ * functions or their texts change incompatibly (the soname libvelmora.so.1). */
+#define VELMORA_VERSION_MAJOR 1
+#define VELMORA_VERSION_MINOR 1
+#define VELMORA_VERSION_PATCH 0
+#define VELMORA_VERSION_STRING "1.1.0"
+
 /* The calling convention of the exports: on 32-bit Windows the called function
  * removes its arguments (__stdcall); elsewhere the platform's default. */
 #if defined(_WIN32) && !defined(_WIN64)

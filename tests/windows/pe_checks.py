@@ -1,6 +1,6 @@
 """Static checks of the Windows files a build made; runs on Linux, no wine needed.
 
-Usage: pe_checks.py BIN_FOLDER i686|x86_64 OBJDUMP
+Usage: pe_checks.py BIN_FOLDER i686|x86_64 OBJDUMP HEADER
 
 Symbols come from FILE.debug where the release files were stripped.
 
@@ -18,9 +18,10 @@ Symbols come from FILE.debug where the release files were stripped.
   is `ret $0x8`, of the other two `ret $0x10`; and each aligns the stack to 16
   bytes (`and $0xfffffff0,%esp`) before its first call and its first SSE
   instruction, as a caller guarantees only 4;
-- the version resource of every file: file version 1.1.0.0 ("1.1"), product
-  version 1.0.0.0 ("1.0"), the file's own original name; the DLL's description
-  names the library.
+- the version resource of every file: the version HEADER (velmora.h) states,
+  MAJOR.MINOR.PATCH, as file version MAJOR.MINOR.PATCH.0 ("MAJOR.MINOR", with
+  ".PATCH" unless 0), product version MAJOR.0.0.0 ("MAJOR.0"), the file's own
+  original name; the DLL's description names the library.
 """
 
 import os
@@ -167,8 +168,21 @@ def version_resource(path):
     return fixed, strings
 
 
+def header_version(header):
+    """MAJOR, MINOR, PATCH from velmora.h's macros."""
+    with open(header) as f:
+        text = f.read()
+    return tuple(
+        int(re.search(r"^#define VELMORA_VERSION_%s (\d+)$" % part, text, re.M).group(1))
+        for part in ("MAJOR", "MINOR", "PATCH")
+    )
+
+
 def main():
-    folder, processor, tool = sys.argv[1], sys.argv[2], sys.argv[3]
+    folder, processor, tool, header = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+    major, minor, patch = header_version(header)
+    file_text = "%d.%d" % (major, minor) + (".%d" % patch if patch else "")
+    product_text = "%d.0" % major
     for name in DELIVERABLES + PROGRAMS:
         path = os.path.join(folder, name)
         if not os.path.exists(path):
@@ -264,15 +278,18 @@ def main():
         fixed, strings = version_resource(path)
         check(fixed is not None, "%s has a fixed version record" % name)
         if fixed:
-            check(fixed[2:4] == (0x00010001, 0), "%s: FILEVERSION 1,1,0,0" % name)
-            check(fixed[4:6] == (0x00010000, 0), "%s: PRODUCTVERSION 1,0,0,0" % name)
+            check(
+                fixed[2:4] == (major << 16 | minor, patch << 16),
+                "%s: FILEVERSION %d,%d,%d,0" % (name, major, minor, patch),
+            )
+            check(fixed[4:6] == (major << 16, 0), "%s: PRODUCTVERSION %d,0,0,0" % (name, major))
         check(
-            strings.get("FileVersion") == "1.1",
-            '%s: FileVersion "1.1": %r' % (name, strings.get("FileVersion")),
+            strings.get("FileVersion") == file_text,
+            '%s: FileVersion "%s": %r' % (name, file_text, strings.get("FileVersion")),
         )
         check(
-            strings.get("ProductVersion") == "1.0",
-            '%s: ProductVersion "1.0": %r' % (name, strings.get("ProductVersion")),
+            strings.get("ProductVersion") == product_text,
+            '%s: ProductVersion "%s": %r' % (name, product_text, strings.get("ProductVersion")),
         )
         check(
             strings.get("OriginalFilename") == name,
