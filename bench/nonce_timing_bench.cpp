@@ -26,7 +26,7 @@
 
 #include "lib/group/domain_parameters.h"
 #include "lib/multiply/fixed_base_multiply.h"
-#include "lib/multiply/scalar_multiply_var.h"
+#include "lib/reference/scalar_multiply_var.h"
 #include "lib/velmora.h"
 
 namespace velmora {

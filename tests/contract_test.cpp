@@ -10,11 +10,12 @@
 #include <functional>
 
 #include "lib/field/modular_arithmetic.h"
-#include "lib/group/curve.h"
 #include "lib/group/domain_parameters.h"
-#include "lib/group/projective_point.h"
-#include "lib/multiply/scalar_multiply_var.h"
 #include "lib/random/random_scalar.h"
+#include "lib/reference/curve.h"
+#include "lib/reference/modular_arithmetic.h"
+#include "lib/reference/projective_point.h"
+#include "lib/reference/scalar_multiply_var.h"
 
 namespace velmora {
 namespace {

@@ -3,7 +3,7 @@
 // on the curve of kDomainParameters and, for the general doubling path, on a
 // curve whose a is not -3.
 
-#include "lib/group/curve.h"
+#include "lib/reference/curve.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@
 
 #include "lib/field/modular_arithmetic.h"
 #include "lib/group/domain_parameters.h"
-#include "lib/multiply/scalar_multiply_var.h"
+#include "lib/reference/modular_arithmetic.h"
+#include "lib/reference/scalar_multiply_var.h"
 #include "tests/bignum_reference.h"
 #include "tests/workspace_scratch.h"
 

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "lib/field/modular_arithmetic.h"
-#include "lib/group/curve.h"
-#include "lib/multiply/scalar_multiply_var.h"
+#include "lib/reference/curve.h"
+#include "lib/reference/modular_arithmetic.h"
+#include "lib/reference/scalar_multiply_var.h"
 #include "lib/velmora.h"
 #include "primitives/sha1.h"
 #include "tests/bignum_reference.h"

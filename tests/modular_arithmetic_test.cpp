@@ -18,6 +18,7 @@
 #include "lib/field/kernel.h"
 #include "lib/field/u128.h"
 #include "lib/group/domain_parameters.h"
+#include "lib/reference/modular_arithmetic.h"
 #include "tests/bignum_reference.h"
 #include "tests/workspace_scratch.h"
 
@@ -55,20 +56,20 @@ struct Implementation {
 #define VELMORA_KERNEL_IMPLEMENTATION(ns)                                                   \
   Implementation {                                                                          \
 #ns, [](const U128& a, const U128& b, U256& p) { p = ns::FullProduct(a, b); },            \
-        [](U128& x) { x = ns::ReduceOnce(x, modularScratch); },                               \
-        [](const U128& a, const U128& b, U128& out) { out = ns::Add(a, b, modularScratch); }, \
+        [](U128& x) { x = ns::ReduceOnce(x, activeModulus); },                               \
+        [](const U128& a, const U128& b, U128& out) { out = ns::Add(a, b, activeModulus); }, \
         [](const U128& a, std::uint32_t w, U128& out) {                                       \
-          out = ns::Add(a, U128{{w, 0, 0, 0}}, modularScratch);                               \
+          out = ns::Add(a, U128{{w, 0, 0, 0}}, activeModulus);                               \
         },                                                                                    \
         [](const U128& a, const U128& b, U128& out) {                                         \
-          out = ns::Subtract(a, b, modularScratch);                                           \
+          out = ns::Subtract(a, b, activeModulus);                                           \
         },                                                                                    \
-        [](U128& x) { x = ns::Halve(x, modularScratch); },                                    \
-        [](const U256& x, U128& out) { out = ns::ReduceWide(x, modularScratch); },            \
+        [](U128& x) { x = ns::Halve(x, activeModulus); },                                    \
+        [](const U256& x, U128& out) { out = ns::ReduceWide(x, activeModulus); },            \
         [](const U128& a, const U128& b, U128& out) {                                         \
-          out = ns::Multiply(a, b, modularScratch);                                           \
+          out = ns::Multiply(a, b, activeModulus);                                           \
         },                                                                                    \
-        [](U128& x) { x = ns::InverseVar(x, modularScratch); }, \
+        [](U128& x) { x = ns::InverseVar(x, activeModulus); }, \
   }
 
 const Implementation kImplementations[] = {
@@ -262,7 +263,7 @@ class ModularArithmetic
             Offset(-1),
             Offset(0),
             Offset(1),
-            modularScratch.complement,  // 2^128 - m, so m + c - 1 = 2^128 - 1 below
+            activeModulus.complement,  // 2^128 - m, so m + c - 1 = 2^128 - 1 below
             {{0xfffffffe, 0xffffffff, 0xffffffff, 0xffffffff}},
             kAllOnes,
             {{0, 0, 0, 0x80000000}},
@@ -486,12 +487,12 @@ class LibraryModulus : public ::testing::TestWithParam<NamedModulus> {
 };
 
 TEST_P(LibraryModulus, SelectModulusStoresTheComplement) {
-  EXPECT_EQ(modularScratch.modulus, GetParam().value);
+  EXPECT_EQ(activeModulus.modulus, GetParam().value);
   const Bn expected = NewBn();
   BN_set_bit(expected.get(), 128);
   BN_sub(expected.get(), expected.get(), m_.get());
-  EXPECT_EQ(modularScratch.complement, ToU128(expected.get()));
-  EXPECT_EQ(modularScratch.complement.limb[2] | modularScratch.complement.limb[3], 0u);
+  EXPECT_EQ(activeModulus.complement, ToU128(expected.get()));
+  EXPECT_EQ(activeModulus.complement.limb[2] | activeModulus.complement.limb[3], 0u);
 }
 
 TEST_P(LibraryModulus, DigestToScalarReadsAllOf160BitsBigEndian) {

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "lib/group/curve.h"
 #include "lib/group/domain_parameters.h"
-#include "lib/random/hmac_sha1.h"
+#include "lib/reference/curve.h"
+#include "lib/reference/hmac_sha1.h"
 #include "primitives/sha1_extensions.h"
 #include "tests/bignum_reference.h"
 #include "tests/workspace_scratch.h"

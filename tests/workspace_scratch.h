@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/export/workspace.h"
+#include "lib/reference/reference_scratch.h"
 
 namespace velmora::test {
 
@@ -16,17 +17,21 @@ namespace velmora::test {
 inline Workspace WorkspaceWithoutPersistentState() {
   Workspace rest = workspace;
   rest.pool = {};
-  rest.modular.modulus = {};
-  rest.modular.complement = {};
+  rest.modulus = {};
   return rest;
 }
 
-// Names the first nonzero byte of the Workspace outside what persists, or "".
+// Names the first nonzero byte of the Workspace outside what persists, or of
+// the reference layer's scratch, or "".
 inline std::string WorkspaceLeftOver() {
   const Workspace rest = WorkspaceWithoutPersistentState();
   const auto* bytes = reinterpret_cast<const unsigned char*>(&rest);
   for (std::size_t i = 0; i < sizeof rest; ++i) {
     if (bytes[i] != 0) return "Workspace byte " + std::to_string(i);
+  }
+  const auto* reference = reinterpret_cast<const unsigned char*>(&referenceScratch);
+  for (std::size_t i = 0; i < sizeof referenceScratch; ++i) {
+    if (reference[i] != 0) return "ReferenceScratch byte " + std::to_string(i);
   }
   return "";
 }

@@ -7,7 +7,7 @@
 #include "lib/export/export_slots.h"
 #include "lib/field/fixed_field.h"
 #include "lib/field/modular_arithmetic.h"
-#include "lib/group/curve.h"
+#include "lib/group/curve_point.h"
 #include "lib/group/domain_parameters.h"
 #include "lib/multiply/joint_multiply.h"
 #include "lib/text/base64.h"

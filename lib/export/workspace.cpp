@@ -5,10 +5,11 @@ namespace velmora {
 constinit Workspace workspace{};
 
 constinit ExportSlots& exportSlots = workspace.slots;
-constinit CurveScratch& curveScratch = workspace.curve;
+constinit FixedBaseScratch& fixedBaseScratch = workspace.fixedBase;
+constinit JointScratch& jointScratch = workspace.joint;
 constinit RandomPool& randomPool = workspace.pool;
 constinit NonceScratch& nonceScratch = workspace.nonce;
 constinit HmacSha1Scratch& hmacSha1Scratch = workspace.hmac;
-constinit ModularScratch& modularScratch = workspace.modular;
+constinit Modulus& activeModulus = workspace.modulus;
 
 }  // namespace velmora

@@ -13,51 +13,22 @@ void SelectModulus(const U128& modulus) {
   // The wide kernel keeps only the complement's low word, and both bound their
   // folds by c < 2^64: another modulus would give wrong results silently.
   VELMORA_REQUIRE(ModulusShapeIsValid(modulus));
-  static_cast<Modulus&>(modularScratch) = MakeModulus(modulus);
+  activeModulus = MakeModulus(modulus);
 }
 
 void ModReduceOnce(U128& x) {
   VELMORA_EXPECTS(ModulusSelected());
-  x = BuildKernel::ReduceOnce(x, modularScratch);
+  x = BuildKernel::ReduceOnce(x, activeModulus);
 }
 
 void ModAdd(const U128& a, const U128& b, U128& out) {
   VELMORA_EXPECTS(ModulusSelected());
-  out = BuildKernel::Add(a, b, modularScratch);
-}
-
-void ModAddWord(const U128& a, std::uint32_t w, U128& out) {
-  VELMORA_EXPECTS(ModulusSelected());
-  out = BuildKernel::Add(a, U128{{w, 0, 0, 0}}, modularScratch);
-}
-
-void ModSub(const U128& a, const U128& b, U128& out) {
-  VELMORA_EXPECTS(ModulusSelected());
-  // Only then is the result a - b mod m: a difference below zero from an
-  // unreduced operand is not congruent once m is added.
-  VELMORA_EXPECTS(U128CompareVar(a, b) >= 0 || (ModIsReduced(a) && ModIsReduced(b)));
-  out = BuildKernel::Subtract(a, b, modularScratch);
-}
-
-void ModHalve(U128& x) {
-  VELMORA_EXPECTS(ModIsReduced(x));
-  x = BuildKernel::Halve(x, modularScratch);
-}
-
-void ModReduceWide(const U256& x, U128& out) {
-  VELMORA_EXPECTS(ModulusSelected());
-  VELMORA_REQUIRE(!Overlap(out, x.high));
-  out = BuildKernel::ReduceWide(x, modularScratch);
+  out = BuildKernel::Add(a, b, activeModulus);
 }
 
 void ModMul(const U128& a, const U128& b, U128& out) {
   VELMORA_EXPECTS(ModulusSelected());
-  out = BuildKernel::Multiply(a, b, modularScratch);
-}
-
-void ModInverseVar(U128& x) {
-  VELMORA_EXPECTS(ModulusSelected());
-  x = BuildKernel::InverseVar(x, modularScratch);
+  out = BuildKernel::Multiply(a, b, activeModulus);
 }
 
 void DigestToScalar(std::span<const std::uint8_t, 20> digest, U128& out) {
@@ -68,7 +39,7 @@ void DigestToScalar(std::span<const std::uint8_t, 20> digest, U128& out) {
            std::uint32_t{digest[4 * i + 2]} << 8 | std::uint32_t{digest[4 * i + 3]};
   };
   const U256 wide{{{word(4), word(3), word(2), word(1)}}, {{word(0), 0, 0, 0}}};
-  out = BuildKernel::ReduceWide(wide, modularScratch);
+  out = BuildKernel::ReduceWide(wide, activeModulus);
 }
 
 }  // namespace velmora

@@ -62,10 +62,6 @@ inline std::uint32_t U128ShiftRight(U128& x) {
   return out;
 }
 
-// product := a * b, all 256 bits, by the build's arithmetic kernel. product may
-// overlap a, b or both in any way. Constant time.
-void U128Multiply(const U128& a, const U128& b, U256& product);
-
 // Keys and signatures hold their integers least significant byte first, which is
 // exactly how a U128 lies in memory on a little-endian machine.
 static_assert(std::endian::native == std::endian::little, "byte forms assume little-endian");

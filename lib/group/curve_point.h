@@ -22,12 +22,4 @@ struct JacobianPoint {
   U128 Z;
 };
 
-// Homogeneous projective point (X/Z, Y/Z); the point at infinity is (0 : 1 : 0).
-// The form of the complete addition formulas (lib/group/projective_point.h).
-struct ProjectivePoint {
-  U128 X;
-  U128 Y;
-  U128 Z;
-};
-
 }  // namespace velmora

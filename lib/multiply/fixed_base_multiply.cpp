@@ -7,7 +7,6 @@
 #include "lib/field/modular_arithmetic.h"
 #include "lib/field/u128_constant_time.h"
 #include "lib/group/base_point_table.h"
-#include "lib/group/curve.h"
 #include "lib/group/domain_parameters.h"
 #include "lib/group/point_formulas.h"
 #include "primitives/secure_wipe.h"
@@ -20,7 +19,7 @@ namespace {
 template <typename F>
 point_formulas::Projective<F> ProjectiveMultiple(const U128& k) {
   using fixed_field::MaskOf;
-  CurveScratch& s = curveScratch;
+  FixedBaseScratch& s = fixedBaseScratch;
   point_formulas::Projective<F> sum{F::Zero(), F::FromWord(1), F::Zero()};
   // Signed digits in -15..16, recoded on the way: a window value above 16 becomes
   // value - 32 and carries 1 into the next window. The top window holds bits

@@ -5,12 +5,22 @@
 
 namespace velmora {
 
+// The scratch of FixedBaseMultiply, one record in the Workspace, zero between
+// calls: the table entry a window selects, which depends on k.
+struct FixedBaseScratch {
+  U128 entryX;
+  U128 entryY;
+};
+
+// The Workspace's FixedBaseScratch.
+extern FixedBaseScratch& fixedBaseScratch;
+
 // out := k * G for any 128-bit k (k >= n gives (k mod n) * G; 0 and n give the
 // point at infinity, flag 0 and x = y = 0), in time and memory access independent
 // of k: 26 table selections (BasePointTableSelect), 26 complete additions
-// (the inline formulas of ProjectiveAddAffine, on values in registers), one
+// (point_formulas::CompleteAddAffine, on values in registers), one
 // inversion of Z (Field::Invert); no doubling, no branch on k. p must be the
-// active modulus. Uses and wipes curveScratch.entryX and entryY.
+// active modulus. Uses and wipes fixedBaseScratch.
 void FixedBaseMultiply(const U128& k, CurvePoint& out);
 
 // For signing: R := k * G as FixedBaseMultiply computes it, but with y left

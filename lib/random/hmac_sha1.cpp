@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "lib/contract.h"
 #include "primitives/secure_wipe.h"
 #include "primitives/sha1.h"
 
@@ -25,14 +24,6 @@ void HmacSha1WithKey(const HmacSha1Key& state, const std::uint8_t* message, std:
   Sha1DigestAfterBlock(state.inner, inner, length, message);
   Sha1DigestAfterBlock(state.outer, out.data(), 20, inner);
   SecureWipe(hmacSha1Scratch.innerDigest);
-}
-
-void HmacSha1(std::span<const std::uint8_t, 20> key, const std::uint8_t* message,
-              std::uint32_t length, std::span<std::uint8_t, 20> out) {
-  VELMORA_EXPECTS(length <= kHmacSha1MaxMessage);
-  HmacSha1SetKey(key, hmacSha1Scratch.key);
-  HmacSha1WithKey(hmacSha1Scratch.key, message, length, out);
-  SecureWipe(hmacSha1Scratch);
 }
 
 }  // namespace velmora

@@ -5,10 +5,6 @@
 
 namespace velmora {
 
-// Longest message HmacSha1 takes: the nonce derivation's V || byte || three
-// 16-byte fields.
-inline constexpr std::uint32_t kHmacSha1MaxMessage = 69;
-
 // A key's inner and outer padded blocks, each compressed once: what every HMAC
 // under that key starts from, so one key serves many messages at two SHA-1
 // blocks less per message.
@@ -28,7 +24,6 @@ inline constexpr HmacSha1Key kHmacSha1ZeroKey{
 struct HmacSha1Scratch {
   std::uint8_t block[64];
   std::uint8_t innerDigest[20];
-  HmacSha1Key key;  // HmacSha1's own key states
 };
 
 // The Workspace's HmacSha1Scratch.
@@ -43,11 +38,5 @@ void HmacSha1SetKey(std::span<const std::uint8_t, 20> key, HmacSha1Key& state);
 // hmacSha1Scratch.innerDigest.
 void HmacSha1WithKey(const HmacSha1Key& state, const std::uint8_t* message, std::uint32_t length,
                      std::span<std::uint8_t, 20> out);
-
-// out := HMAC-SHA1(key, message[0..length-1]) (RFC 2104) with a 20-byte key,
-// length <= kHmacSha1MaxMessage. out may be the key or overlap the message. Time
-// depends on length only. Uses and wipes hmacSha1Scratch.
-void HmacSha1(std::span<const std::uint8_t, 20> key, const std::uint8_t* message,
-              std::uint32_t length, std::span<std::uint8_t, 20> out);
 
 }  // namespace velmora

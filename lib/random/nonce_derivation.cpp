@@ -58,7 +58,7 @@ void DeriveNonce(const U128& d, std::span<const std::uint8_t, 20> digest,
     // qlen = 128 <= hlen = 160: one V gives T, and k is its leftmost 128 bits.
     HmacSha1WithKey(s.keyState, s.value, 20, s.value);
     FromBigEndian(s.value, k);
-    const std::uint32_t inRange = ~U128ZeroMask(k) & U128LessMask(k, modularScratch.modulus);
+    const std::uint32_t inRange = ~U128ZeroMask(k) & U128LessMask(k, activeModulus.modulus);
     if (Declassify(inRange) != 0) break;
     std::memcpy(material, s.value, 20);
     material[20] = 0x00;

@@ -1,9 +1,10 @@
-#include "lib/multiply/scalar_multiply_var.h"
+#include "lib/reference/scalar_multiply_var.h"
 
 #include "lib/contract.h"
 #include "lib/field/modular_arithmetic.h"
-#include "lib/group/curve.h"
 #include "lib/group/domain_parameters.h"
+#include "lib/reference/curve.h"
+#include "lib/reference/reference_scratch.h"
 
 namespace velmora {
 
@@ -14,9 +15,9 @@ namespace velmora {
 // running time shows the bit length and the number of set bits of k.
 void ScalarMultiplyVar(const U128& k, const CurvePoint& P, CurvePoint& out) {
   VELMORA_EXPECTS(ModulusIs(kDomainParameters.p));
-  U128& scalar = curveScratch.scalar;
-  JacobianPoint& Q = curveScratch.multiple;
-  JacobianPoint& R = curveScratch.accumulator;
+  U128& scalar = referenceScratch.scalar;
+  JacobianPoint& Q = referenceScratch.multiple;
+  JacobianPoint& R = referenceScratch.accumulator;
   U128Copy(k, scalar);
   ToJacobianVar(P, Q);
   U128Clear(R.Z);

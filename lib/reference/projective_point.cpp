@@ -1,13 +1,10 @@
-#include "lib/group/projective_point.h"
+#include "lib/reference/projective_point.h"
 
 #include "lib/contract.h"
 #include "lib/field/fixed_field.h"
 #include "lib/field/modular_arithmetic.h"
-#include "lib/field/u128_constant_time.h"
-#include "lib/group/curve.h"
 #include "lib/group/domain_parameters.h"
 #include "lib/group/point_formulas.h"
-#include "primitives/secure_wipe.h"
 
 namespace velmora {
 
@@ -32,13 +29,6 @@ void ProjectiveToAffine(const ProjectivePoint& P, CurvePoint& out) {
   F::Store(F::Multiply(F::Load(P.X), inverse), out.x);
   F::Store(F::Multiply(F::Load(P.Y), inverse), out.y);
   out.flag = static_cast<std::uint32_t>(F::NonzeroBit(z));
-}
-
-void ProjectiveConditionalMove(const ProjectivePoint& source, ProjectivePoint& destination,
-                               std::uint32_t mask) {
-  U128ConditionalMove(source.X, destination.X, mask);
-  U128ConditionalMove(source.Y, destination.Y, mask);
-  U128ConditionalMove(source.Z, destination.Z, mask);
 }
 
 }  // namespace velmora

@@ -1,11 +1,16 @@
 #pragma once
 
-#include <cstdint>
-
 #include "lib/field/u128.h"
 #include "lib/group/curve_point.h"
 
 namespace velmora {
+
+// Homogeneous projective point (X/Z, Y/Z); the point at infinity is (0 : 1 : 0).
+struct ProjectivePoint {
+  U128 X;
+  U128 Y;
+  U128 Z;
+};
 
 // Homogeneous projective points (X/Z, Y/Z) with the complete addition formulas
 // of Renes, Costello and Batina (2016), which have no exceptional case on a
@@ -22,10 +27,5 @@ void ProjectiveAddAffine(const ProjectivePoint& A, const U128& x2, const U128& y
 // out := P in affine form with a constant-time inversion: x = X/Z, y = Y/Z,
 // flag 1; at infinity (Z = 0) flag 0 and x = y = 0. Constant time in P.
 void ProjectiveToAffine(const ProjectivePoint& P, CurvePoint& out);
-
-// destination := source where mask is all ones, unchanged where it is zero;
-// constant time.
-void ProjectiveConditionalMove(const ProjectivePoint& source, ProjectivePoint& destination,
-                               std::uint32_t mask);
 
 }  // namespace velmora

@@ -1,7 +1,9 @@
-#include "lib/group/curve.h"
+#include "lib/reference/curve.h"
 
 #include "lib/contract.h"
 #include "lib/field/modular_arithmetic.h"
+#include "lib/reference/modular_arithmetic.h"
+#include "lib/reference/reference_scratch.h"
 #include "lib/group/domain_parameters.h"
 #include "primitives/secure_wipe.h"
 
@@ -12,10 +14,6 @@ namespace velmora {
 
 void CurvePointCopy(const CurvePoint& source, CurvePoint& destination) {
   destination = source;
-}
-
-void CurvePointClear(CurvePoint& P) {
-  SecureWipe(P);
 }
 
 void JacobianPointClear(JacobianPoint& J) {
@@ -39,8 +37,8 @@ void ToAffineVar(const JacobianPoint& J, CurvePoint& P) {
     P.flag = 0;
     return;
   }
-  U128& t1 = curveScratch.t1;
-  U128& t2 = curveScratch.t2;
+  U128& t1 = referenceScratch.t1;
+  U128& t2 = referenceScratch.t2;
   U128Copy(J.Z, t1);
   ModInverseVar(t1);
   ModMul(t1, t1, t2);  // Z^-2
@@ -63,14 +61,16 @@ void JacobianDoubleVar(const JacobianPoint& A, JacobianPoint& B) {
     U128Clear(B.Z);
     return;
   }
-  U128& t1 = curveScratch.t1;
-  U128& t2 = curveScratch.t2;
+  U128& t1 = referenceScratch.t1;
+  U128& t2 = referenceScratch.t2;
   // With B = A every input is read before the field that holds it is written:
   // Z1 before the product into B.Z, Y1 by the first write of B.Y, X1 before B.X.
   ModMul(A.Z, A.Z, t1);  // Z1^2
   ModMul(A.Y, A.Z, B.Z);
   ModAdd(B.Z, B.Z, B.Z);  // Z3 = 2*Y1*Z1
 
+  // Whether a = -3 modulo the active modulus: true for p, the curve's field;
+  // the tests run the general form by doubling over another modulus.
   ModAddWord(kDomainParameters.a, 3, t2);
   if (U128IsZero(t2)) {
     ModSub(A.X, t1, t2);  // X1 - Z1^2
@@ -116,9 +116,9 @@ void JacobianAddVar(const JacobianPoint& A, JacobianPoint& B) {
     B = A;
     return;
   }
-  U128& t1 = curveScratch.t1;
-  U128& t2 = curveScratch.t2;
-  U128& t3 = curveScratch.t3;
+  U128& t1 = referenceScratch.t1;
+  U128& t2 = referenceScratch.t2;
+  U128& t3 = referenceScratch.t3;
   const bool z1IsOne = U128IsOne(A.Z);
   if (!z1IsOne) {
     ModMul(A.Z, A.Z, t1);
@@ -177,9 +177,9 @@ void PointAddVar(const CurvePoint& P, CurvePoint& Q) {
     CurvePointCopy(P, Q);
     return;
   }
-  U128& t1 = curveScratch.t1;
-  U128& t2 = curveScratch.t2;
-  U128& t3 = curveScratch.t3;
+  U128& t1 = referenceScratch.t1;
+  U128& t2 = referenceScratch.t2;
+  U128& t3 = referenceScratch.t3;
   if (U128CompareVar(P.x, Q.x) == 0) {
     if (U128CompareVar(P.y, Q.y) == 0) {
       PointDoubleVar(P, Q);
@@ -221,9 +221,9 @@ void PointDoubleVar(const CurvePoint& P, CurvePoint& Q) {
     Q.flag = 0;
     return;
   }
-  U128& t1 = curveScratch.t1;
-  U128& t2 = curveScratch.t2;
-  U128& t3 = curveScratch.t3;
+  U128& t1 = referenceScratch.t1;
+  U128& t2 = referenceScratch.t2;
+  U128& t3 = referenceScratch.t3;
   ModMul(P.x, P.x, t1);
   ModAdd(t1, t1, t2);
   ModAdd(t1, t2, t1);

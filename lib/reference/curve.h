@@ -10,31 +10,9 @@ namespace velmora {
 // modulus, which must be p; none selects it. Coordinates must be reduced
 // unless a routine says otherwise. The point at infinity is a CurvePoint with
 // flag 0 or a JacobianPoint with Z = 0; its coordinates mean nothing and
-// results at infinity leave them unspecified. Scratch lives in curveScratch and
-// is wiped before each routine returns. All run in variable time.
-
-// Scratch of the curve routines and of ScalarMultiplyVar, one record in the
-// Workspace, all zero between calls.
-struct CurveScratch {
-  U128 t1;  // temporaries shared by the point routines
-  U128 t2;
-  U128 t3;
-  U128 scalar;                // ScalarMultiplyVar: copy of k, shifted out bit by bit
-  JacobianPoint multiple;     // ScalarMultiplyVar: running multiple Q
-  JacobianPoint accumulator;  // ScalarMultiplyVar: sum R
-  U128 complete[5];           // ProjectiveAddAffine: t0..t4 of its formulas
-  U128 entryX;                // FixedBaseMultiply: the entry chosen, its y
-  U128 entryY;                //   negated for a negative digit
-  U128 negatedY;
-  JacobianPoint oddMultiples[8];  // JointMultiplyVar: Q, 3Q, ..., 15Q
-  U128 oddZ2[8];                  //   and their Z^2
-  U128 oddZ3[8];                  //   and Z^3
-  JacobianPoint addend;           // JointMultiplyVar: -kQ, or a multiple of G
-  std::int8_t nafDigits[130];     // JointMultiplyVar: u2 in width-5 NAF
-};
-
-// The Workspace's CurveScratch.
-extern CurveScratch& curveScratch;
+// results at infinity leave them unspecified. Scratch lives in referenceScratch
+// and is wiped before each routine returns. All run in variable time: the
+// straightforward forms the tests hold the multiplications against.
 
 // Q := P + Q (affine). P may be Q.
 void PointAddVar(const CurvePoint& P, CurvePoint& Q);
@@ -57,8 +35,7 @@ void JacobianDoubleVar(const JacobianPoint& A, JacobianPoint& B);
 // destination := source: flag word, x and y.
 void CurvePointCopy(const CurvePoint& source, CurvePoint& destination);
 
-// Wipes flag word, x and y, respectively X, Y and Z.
-void CurvePointClear(CurvePoint& P);
+// Wipes X, Y and Z.
 void JacobianPointClear(JacobianPoint& J);
 
 }  // namespace velmora

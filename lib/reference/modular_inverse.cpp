@@ -1,5 +1,6 @@
 #include "lib/contract.h"
-#include "lib/field/modular_arithmetic.h"
+#include "lib/reference/modular_arithmetic.h"
+#include "lib/reference/reference_scratch.h"
 #include "primitives/secure_wipe.h"
 
 // Written over ModMul alone, so both arithmetic paths share it and it is as
@@ -9,7 +10,7 @@ namespace velmora {
 
 void ModInverse(U128& x) {
   VELMORA_EXPECTS(ModulusSelected());
-  U128* const power = modularScratch.inversePowers;  // power[i] = x^i
+  U128* const power = referenceScratch.inversePowers;  // power[i] = x^i
   power[0] = U128{{1, 0, 0, 0}};
   U128Copy(x, power[1]);
   for (int i = 2; i < 16; ++i) ModMul(power[i - 1], power[1], power[i]);
@@ -17,7 +18,7 @@ void ModInverse(U128& x) {
   U128 exponent;
   std::uint64_t borrow = 2;
   for (int i = 0; i < 4; ++i) {
-    const std::uint64_t t = std::uint64_t{modularScratch.modulus.limb[i]} - borrow;
+    const std::uint64_t t = std::uint64_t{activeModulus.modulus.limb[i]} - borrow;
     exponent.limb[i] = static_cast<std::uint32_t>(t);
     borrow = (t >> 32) & 1;
   }
@@ -27,7 +28,7 @@ void ModInverse(U128& x) {
     for (int i = 0; i < 4; ++i) ModMul(x, x, x);
     ModMul(x, power[(exponent.limb[nibble / 8] >> (4 * (nibble % 8))) & 15], x);
   }
-  SecureWipe(modularScratch.inversePowers);
+  SecureWipe(referenceScratch.inversePowers);
 }
 
 }  // namespace velmora
