@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <array>
@@ -67,6 +70,32 @@ TEST(EntropySources, CountersAdvance) {
   EXPECT_NE(sources.currentProcessId(), 0u);
   EXPECT_NE(sources.currentThreadId(), 0u);
 }
+
+#if !defined(_WIN32)
+// The process id is asked of the system once and kept; a forked child, and its
+// own child, report their own.
+TEST(EntropySources, ProcessIdIsTheCallersAcrossForks) {
+  const EntropySources& sources = SystemEntropySources();
+  ASSERT_EQ(sources.currentProcessId(), static_cast<std::uint32_t>(getpid()));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool childOk = sources.currentProcessId() == static_cast<std::uint32_t>(getpid());
+    const pid_t grandchild = fork();
+    if (grandchild == 0) {
+      _exit(sources.currentProcessId() == static_cast<std::uint32_t>(getpid()) ? 0 : 1);
+    }
+    int status = 0;
+    const bool grandchildOk = grandchild > 0 && waitpid(grandchild, &status, 0) == grandchild &&
+                              WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    _exit(childOk && grandchildOk ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(sources.currentProcessId(), static_cast<std::uint32_t>(getpid()));
+}
+#endif
 
 // Where the system has no pointer and no volume serial, both read as zeros;
 // where it has them, they are what the system's own calls report.

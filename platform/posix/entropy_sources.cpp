@@ -1,8 +1,10 @@
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <ctime>
@@ -45,8 +47,38 @@ void ReadVolumeSerial(std::span<std::uint8_t, 4> serial) {
   std::fill(serial.begin(), serial.end(), std::uint8_t{0});
 }
 
+namespace {
+
+// The process id, asked of the system once per process: the pool compares it
+// on every draw, and a system call there would be most of a signature's
+// overhead. A fork handler forgets it in the child, which asks again. (A child
+// made by a raw clone or _Fork runs no handlers, and keeps the parent's id.)
+constinit std::atomic<std::uint32_t> knownProcessId{0};
+constinit std::atomic<bool> mayKeepProcessId{false};
+constinit pthread_once_t forgetInChildOnce = PTHREAD_ONCE_INIT;
+
+void ForgetProcessId() {
+  knownProcessId.store(0, std::memory_order_relaxed);
+}
+
+// pthread_atfork fails only without memory for the record; the id is then
+// asked every time.
+void RegisterForgetInChild() {
+  mayKeepProcessId.store(pthread_atfork(nullptr, nullptr, ForgetProcessId) == 0,
+                         std::memory_order_relaxed);
+}
+
+}  // namespace
+
 std::uint32_t CurrentProcessId() {
-  return static_cast<std::uint32_t>(::getpid());
+  std::uint32_t id = knownProcessId.load(std::memory_order_relaxed);
+  if (id != 0) return id;
+  pthread_once(&forgetInChildOnce, RegisterForgetInChild);
+  id = static_cast<std::uint32_t>(::getpid());
+  if (mayKeepProcessId.load(std::memory_order_relaxed)) {
+    knownProcessId.store(id, std::memory_order_relaxed);
+  }
+  return id;
 }
 std::uint32_t CurrentThreadId() {
   return static_cast<std::uint32_t>(::gettid());
