@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -100,6 +101,18 @@ inline U128 RandomU128() {
         break;
     }
   }
+  return x;
+}
+
+// A value whose limbs are each drawn from those where carries and the
+// moduli's complements meet: 0, 1, 22, 23, 24, 2^31 - 1, 2^31, 2^32 - 23,
+// 2^32 - 2, 2^32 - 1 and the limbs of c = 2^128 - n.
+inline U128 EdgeLimbs() {
+  static constexpr std::uint32_t kLimbs[] = {0,          1,          22,         23,
+                                             24,         0x7fffffff, 0x80000000, 0xffffffe9,
+                                             0xfffffffe, 0xffffffff, 0x223f13b3, 0xc3cb7154};
+  U128 x;
+  for (std::uint32_t& limb : x.limb) limb = kLimbs[Rng()() % std::size(kLimbs)];
   return x;
 }
 

@@ -1,8 +1,10 @@
 // The inline fixed-modulus arithmetic against OpenSSL's BIGNUM, for p and for
 // n, on the portable kernel and, where the compiler has unsigned __int128, the
 // wide one: edge values (0, 1, m - 1, values near 2^64 and 2^128, c = 2^128 - m)
-// in every pairing, then seeded random values. On x86-64 the wide kernel's
-// assembly is checked as well as its C (WideCKernel), and its MULX form (MulxKernel)
+// in every pairing, then seeded random values, some of them made of edge limbs
+// (0, 1, 23, 2^31, 2^32 - 23, 2^32 - 1 ...), where the products' carries are
+// at their largest. On x86-64 the wide kernel's assembly is checked as well as
+// its C (WideCKernel), and its MULX form (MulxKernel)
 // where the processor has BMI2.
 
 #include "lib/field/fixed_field.h"
@@ -108,7 +110,8 @@ class FixedFieldTest : public ::testing::Test {
     values.push_back(ToU128(edge.get()));  // c
     for (int i = 0; i < randomCount; ++i) {
       values.push_back(i % 2 == 0 ? test::RandomBelow(m.get())
-                                  : ToU128(Mod(test::RandomU128()).get()));
+                                  : ToU128(Mod(test::EdgeLimbs()).get()));
+      values.push_back(ToU128(Mod(test::RandomU128()).get()));
     }
     return values;
   }
@@ -186,7 +189,12 @@ TYPED_TEST(FixedFieldTest, LooseOperationsAreCongruent) {
   }
   any.push_back(test::U128FromHex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"));
   any.push_back(test::U128FromHex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFE"));
+  // Where a reduction's folds and carries are at their largest.
+  any.push_back(test::U128FromHex("FFFFFFFFFFFFFFFF0000000000000000"));
+  any.push_back(test::U128FromHex("FFFFFFFF00000000FFFFFFFF00000000"));
+  any.push_back(test::U128FromHex("FFFFFFFFFFFFFFE9FFFFFFFFFFFFFFE9"));
   for (int i = 0; i < 30; ++i) any.push_back(test::RandomU128());
+  for (int i = 0; i < 30; ++i) any.push_back(test::EdgeLimbs());
 
   Bn expected = NewBn();
   // result is congruent to expected and, for the exact forms, below m.

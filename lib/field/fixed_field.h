@@ -76,6 +76,17 @@ struct Field {
 
   static constexpr Word kModulusLow = (Word{kModulus.limb[1]} << 32) | kModulus.limb[0];
   static constexpr Word kComplement = Word{0} - kModulusLow;  // 2^128 - m
+  // Whether the kernel has sums of its own for this modulus (p on i686).
+  static constexpr bool kOwnSums = [] {
+    if constexpr (requires { K::HasSumsFor(kModulus); }) return K::HasSumsFor(kModulus);
+    return false;
+  }();
+  // Whether the kernel has products of its own for this modulus (p and n on
+  // i686).
+  static constexpr bool kOwnProducts = [] {
+    if constexpr (requires { K::HasProductsFor(kModulus); }) return K::HasProductsFor(kModulus);
+    return false;
+  }();
 
   static Element Load(const U128& x) { return K::Load(x); }
   static void Store(const Element& e, U128& x) { x = K::Store(e); }
@@ -91,29 +102,46 @@ struct Field {
   // x - m when x >= m, else x; exact for any 128-bit x (below 2m).
   static Element ReduceOnce(const Element& x) { return K::SubtractModulusOnce(x, kComplement); }
   static Element Add(const Element& a, const Element& b) {
+    if constexpr (kOwnSums) return K::AddModuloPrime(a, b);
     return K::AddReduced(a, b, kComplement);
   }
   static Element Subtract(const Element& a, const Element& b) {
+    if constexpr (kOwnSums) return K::SubtractModuloPrime(a, b);
     return K::SubtractModulo(a, b, kComplement);
   }
   static Element Negate(const Element& a) { return Subtract(Zero(), a); }
   // x / 2.
-  static Element Half(const Element& x) { return K::HalveModulo(x, K::Load(kModulus)); }
+  static Element Half(const Element& x) {
+    if constexpr (kOwnSums) return K::HalveModuloPrime(x);
+    return K::HalveModulo(x, K::Load(kModulus));
+  }
   static Element Multiply(const Element& a, const Element& b) {
+    if constexpr (kOwnProducts) return K::template MultiplyModuloFixed<kModulus>(a, b);
     return K::MultiplyModulo(a, b, kComplement);
   }
-  static Element Square(const Element& a) { return K::SquareModulo(a, kComplement); }
+  static Element Square(const Element& a) {
+    if constexpr (kOwnProducts) return K::template SquareModuloFixed<kModulus>(a);
+    return K::SquareModulo(a, kComplement);
+  }
   // Loose results, congruent but not always below m: only for operands of
   // Multiply and Square, which take any 128-bit value (the Loose ones included).
   static Element MultiplyLoose(const Element& a, const Element& b) {
+    if constexpr (kOwnProducts) return Multiply(a, b);
     return K::MultiplyLoose(a, b, kComplement);
   }
-  static Element SquareLoose(const Element& a) { return K::SquareLoose(a, kComplement); }
+  static Element SquareLoose(const Element& a) {
+    if constexpr (kOwnProducts) return Square(a);
+    return K::SquareLoose(a, kComplement);
+  }
   static Element AddLoose(const Element& a, const Element& b) {
+    if constexpr (kOwnSums) return Add(a, b);
     return K::AddLoose(a, b, kComplement);
   }
   // For a reduced a or a loose product.
-  static Element TripleLoose(const Element& a) { return K::TripleLoose(a, kComplement); }
+  static Element TripleLoose(const Element& a) {
+    if constexpr (kOwnSums) return Add(Add(a, a), a);  // the products are exact
+    return K::TripleLoose(a, kComplement);
+  }
 
   // x^(2^count), loose.
   static Element SquareTimesLoose(Element x, int count) {

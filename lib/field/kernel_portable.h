@@ -12,7 +12,9 @@
 #include <x86intrin.h>
 #endif
 
+#include "lib/field/curve_moduli.h"
 #include "lib/field/kernel_arithmetic.h"
+#include "lib/field/kernel_i686.h"
 #include "lib/field/u128.h"
 
 namespace velmora {
@@ -67,6 +69,61 @@ struct PortableWords {
     const Word high = partial + lowCarry;
     return {{low, high}, Word{partial < a.high} | Word{high < partial}};
   }
+#if VELMORA_HAVE_I686_KERNEL
+  // p's and n's products in i686 assembly (lib/field/kernel_i686.h), for
+  // fixed_field::Field, where the modulus is known when compiling; other
+  // moduli take the general steps.
+  static constexpr bool SameModulus(const U128& a, const U128& b) {
+    return a.limb[0] == b.limb[0] && a.limb[1] == b.limb[1] && a.limb[2] == b.limb[2] &&
+           a.limb[3] == b.limb[3];
+  }
+  static constexpr bool HasProductsFor(const U128& m) {
+    return SameModulus(m, kFieldPrime) || SameModulus(m, kGroupOrder);
+  }
+  // p's sums too: the compiler's code for the same steps on 64-bit words
+  // split in two takes about twice the instructions and much more room.
+  static constexpr bool HasSumsFor(const U128& m) {
+    return SameModulus(m, kFieldPrime);
+  }
+  static Element AddModuloPrime(const Element& a, const Element& b) {
+    Element r;
+    i686::AddModuloP(&r, &a, &b);
+    return r;
+  }
+  static Element SubtractModuloPrime(const Element& a, const Element& b) {
+    Element r;
+    i686::SubtractModuloP(&r, &a, &b);
+    return r;
+  }
+  static Element HalveModuloPrime(const Element& a) {
+    Element r;
+    i686::HalveModuloP(&r, &a);
+    return r;
+  }
+  template <U128 kModulus>
+  static Element MultiplyModuloFixed(const Element& a, const Element& b) {
+    Element r;
+    if constexpr (SameModulus(kModulus, kFieldPrime)) {
+      i686::MultiplyModuloP(&r, &a, &b);
+    } else {
+      static_assert(SameModulus(kModulus, kGroupOrder));
+      i686::MultiplyModuloN(&r, &a, &b);
+    }
+    return r;
+  }
+  template <U128 kModulus>
+  static Element SquareModuloFixed(const Element& a) {
+    Element r;
+    if constexpr (SameModulus(kModulus, kFieldPrime)) {
+      i686::SquareModuloP(&r, &a);
+    } else {
+      static_assert(SameModulus(kModulus, kGroupOrder));
+      i686::SquareModuloN(&r, &a);
+    }
+    return r;
+  }
+#endif
+
   static constexpr Carried SubtractWithBorrow(const Element& a, const Element& b) {
 #if defined(__i386__)
     if (!std::is_constant_evaluated()) {
