@@ -1,7 +1,8 @@
 // The variable-time inversion against OpenSSL's BN_mod_inverse: for p and n,
 // and for moduli of other shapes (a small one, one just below 2^128, one of
 // 65 bits), whose limbs the safegcd steps see differently. Edge values (0, 1,
-// 2, m - 1, m - 2, powers of two) and seeded random ones.
+// 2, m - 1, m - 2, powers of two at the edges of the 30- and 62-bit limbs) and
+// seeded random ones, on the build's word size.
 
 #include "lib/field/inverse_var.h"
 
@@ -12,7 +13,6 @@
 #include "lib/group/domain_parameters.h"
 #include "tests/bignum_reference.h"
 
-#if VELMORA_HAVE_INVERSE_VAR
 namespace velmora {
 namespace {
 
@@ -36,7 +36,7 @@ TEST(InverseVar, MatchesBignum) {
     std::vector<U128> values;
     for (const char* hex :
          {"0", "1", "2", "3", "10000000000000000", "40000000000000000000000000000000",
-          "3FFFFFFFFFFFFFFF", "4000000000000000"}) {
+          "3FFFFFFFFFFFFFFF", "4000000000000000", "3FFFFFFF", "40000000", "1000000000000000"}) {
       Bn x = test::BnFromHex(hex);
       BN_mod(x.get(), x.get(), m.get(), Ctx());
       values.push_back(ToU128(x.get()));
@@ -63,9 +63,3 @@ TEST(InverseVar, MatchesBignum) {
 
 }  // namespace
 }  // namespace velmora
-#else
-TEST(InverseVar, MatchesBignum) {
-  GTEST_SKIP()
-      << "skipped: the compiler has no 128-bit integers; verification keeps its Fermat chain";
-}
-#endif

@@ -139,7 +139,7 @@ struct Field {
   }
   // For a reduced a or a loose product.
   static Element TripleLoose(const Element& a) {
-    if constexpr (kOwnSums) return Add(Add(a, a), a);  // the products are exact
+    if constexpr (kOwnSums) return K::TripleModuloPrime(a);  // the products are exact
     return K::TripleLoose(a, kComplement);
   }
 

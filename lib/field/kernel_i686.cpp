@@ -1,9 +1,7 @@
 // The routines of lib/field/kernel_i686.h. Called with regparm(3): r in eax, a
-// in edx, b in ecx. Each entry saves the four registers the caller keeps and
-// makes a frame of 40 bytes: the 256-bit product t at 0..31(%esp), r at
-// 32(%esp), and at 36(%esp) which modulus reduces it (0 for p, 1 for n), so
-// the products and the squares are one copy each. The modulus is public: the
-// one branch, on it, is not on a value.
+// in edx, b in ecx. Each product saves the four registers the caller keeps
+// and makes a frame of 36 bytes: the 256-bit product t at 0..31(%esp), r at
+// 32(%esp); then jumps to its modulus's reduction.
 #include "lib/field/kernel_i686.h"
 
 #if VELMORA_HAVE_I686_KERNEL
@@ -58,32 +56,32 @@
   "pushl %ebx\n\t"                  \
   "pushl %esi\n\t"                  \
   "pushl %edi\n\t"                  \
-  "subl $40, %esp\n\t"              \
+  "subl $36, %esp\n\t"              \
   "movl %eax, 32(%esp)\n\t"
 
-// The last step of a reduction: x = ebp:ebx:esi:ecx below 2^128, with
-// c = 2^128 - m = c1:c0 below 2^64; into r, x - m when x >= m, else x. x >= m
-// exactly when x + c carries, and x + c then has its upper 64 bits zero, as
-// m's are all ones.
-#define SUBTRACT_MODULUS_ONCE(c0, c1)  \
-  "movl %ebp, 28(%esp)\n\t"            \
-  "movl %ecx, %eax\n\t"                \
-  "addl $" #c0 ", %eax\n\t"            \
-  "movl %esi, %edx\n\t"                \
-  "adcl $" #c1 ", %edx\n\t"            \
-  "movl %ebx, %edi\n\t"                \
-  "adcl $0, %edi\n\t"                  \
-  "adcl $0, 28(%esp)\n\t"              \
-  "cmovcl %eax, %ecx\n\t"              \
-  "cmovcl %edx, %esi\n\t"              \
-  "sbbl %eax, %eax\n\t"                \
-  "notl %eax\n\t"                      \
-  "andl %eax, %ebx\n\t"                \
-  "andl %eax, %ebp\n\t"                \
-  "movl 32(%esp), %eax\n\t"            \
-  "movl %ecx, 0(%eax)\n\t"             \
-  "movl %esi, 4(%eax)\n\t"             \
-  "movl %ebx, 8(%eax)\n\t"             \
+// The last step of a reduction, into r: R = k 2^128 + L, L at 0..15(%esp) and
+// the carry k as a mask in eax, with c = 2^128 - m = c1:c0 below 2^64. Both
+// reductions leave R below 2m, and L + c below 2^128 where k is 1; so R - m is
+// L + c (modulo 2^128) when k is 1 or L + c carries, and R is L otherwise.
+#define LAST_SUBTRACTION(c0, c1)         \
+  "movl 0(%esp), %ecx\n\t"               \
+  "movl 4(%esp), %esi\n\t"               \
+  "movl 8(%esp), %ebx\n\t"               \
+  "movl 12(%esp), %ebp\n\t"              \
+  "addl $" #c0 ", %ecx\n\t"              \
+  "adcl $" #c1 ", %esi\n\t"              \
+  "adcl $0, %ebx\n\t"                    \
+  "adcl $0, %ebp\n\t"                    \
+  "sbbl %edx, %edx\n\t"                  \
+  "orl %eax, %edx\n\t"                   \
+  "cmovzl 0(%esp), %ecx\n\t"             \
+  "cmovzl 4(%esp), %esi\n\t"             \
+  "cmovzl 8(%esp), %ebx\n\t"             \
+  "cmovzl 12(%esp), %ebp\n\t"            \
+  "movl 32(%esp), %eax\n\t"              \
+  "movl %ecx, 0(%eax)\n\t"               \
+  "movl %esi, 4(%eax)\n\t"               \
+  "movl %ebx, 8(%eax)\n\t"               \
   "movl %ebp, 12(%eax)\n\t"
 
 #define SAVE_REGISTERS              \
@@ -122,121 +120,117 @@
   "adcl %ecx, %ebp\n\t"
 
 #define EPILOGUE                    \
-  "addl $40, %esp\n\t"              \
+  "addl $36, %esp\n\t"              \
   "popl %edi\n\t"                   \
   "popl %esi\n\t"                   \
   "popl %ebx\n\t"                   \
   "popl %ebp\n\t"                   \
   "ret\n\t"
 
+// t = a * b (a in edx, b in ecx), column by column; the column's sum rotates
+// through ebx, ecx and ebp.
+#define PRODUCT \
+  "movl %edx, %esi\n\t" \
+  "movl %ecx, %edi\n\t" \
+  "movl (%esi), %eax\n\t" \
+  "mull (%edi)\n\t" \
+  "movl %eax, 0(%esp)\n\t" \
+  "movl %edx, %ebx\n\t" \
+  "xorl %ecx, %ecx\n\t" \
+  "xorl %ebp, %ebp\n\t" \
+  MULACC(0, 1, ebx, ecx, ebp) \
+  MULACC(1, 0, ebx, ecx, ebp) \
+  "movl %ebx, 4(%esp)\n\t" \
+  "xorl %ebx, %ebx\n\t" \
+  MULACC(0, 2, ecx, ebp, ebx) \
+  MULACC(1, 1, ecx, ebp, ebx) \
+  MULACC(2, 0, ecx, ebp, ebx) \
+  "movl %ecx, 8(%esp)\n\t" \
+  "xorl %ecx, %ecx\n\t" \
+  MULACC(0, 3, ebp, ebx, ecx) \
+  MULACC(1, 2, ebp, ebx, ecx) \
+  MULACC(2, 1, ebp, ebx, ecx) \
+  MULACC(3, 0, ebp, ebx, ecx) \
+  "movl %ebp, 12(%esp)\n\t" \
+  "xorl %ebp, %ebp\n\t" \
+  MULACC(1, 3, ebx, ecx, ebp) \
+  MULACC(2, 2, ebx, ecx, ebp) \
+  MULACC(3, 1, ebx, ecx, ebp) \
+  "movl %ebx, 16(%esp)\n\t" \
+  "xorl %ebx, %ebx\n\t" \
+  MULACC(2, 3, ecx, ebp, ebx) \
+  MULACC(3, 2, ecx, ebp, ebx) \
+  "movl %ecx, 20(%esp)\n\t" \
+  "movl 12(%esi), %eax\n\t" \
+  "mull 12(%edi)\n\t" \
+  "addl %eax, %ebp\n\t" \
+  "adcl %edx, %ebx\n\t" \
+  "movl %ebp, 24(%esp)\n\t" \
+  "movl %ebx, 28(%esp)\n\t"
+
+// t = a^2 (a in edx): each cross product once, added twice.
+#define SQUARE \
+  "movl %edx, %esi\n\t" \
+  "movl (%esi), %eax\n\t" \
+  "mull %eax\n\t" \
+  "movl %eax, 0(%esp)\n\t" \
+  "movl %edx, %ebx\n\t" \
+  "xorl %ecx, %ecx\n\t" \
+  "xorl %ebp, %ebp\n\t" \
+  MULACC2(0, 1, ebx, ecx, ebp) \
+  "movl %ebx, 4(%esp)\n\t" \
+  "xorl %ebx, %ebx\n\t" \
+  MULACC2(0, 2, ecx, ebp, ebx) \
+  SQRACC(1, ecx, ebp, ebx) \
+  "movl %ecx, 8(%esp)\n\t" \
+  "xorl %ecx, %ecx\n\t" \
+  MULACC2(0, 3, ebp, ebx, ecx) \
+  MULACC2(1, 2, ebp, ebx, ecx) \
+  "movl %ebp, 12(%esp)\n\t" \
+  "xorl %ebp, %ebp\n\t" \
+  MULACC2(1, 3, ebx, ecx, ebp) \
+  SQRACC(2, ebx, ecx, ebp) \
+  "movl %ebx, 16(%esp)\n\t" \
+  "xorl %ebx, %ebx\n\t" \
+  MULACC2(2, 3, ecx, ebp, ebx) \
+  "movl %ecx, 20(%esp)\n\t" \
+  "movl 12(%esi), %eax\n\t" \
+  "mull %eax\n\t" \
+  "addl %eax, %ebp\n\t" \
+  "adcl %edx, %ebx\n\t" \
+  "movl %ebp, 24(%esp)\n\t" \
+  "movl %ebx, 28(%esp)\n\t"
+
 __asm__(
     ".text\n"
     ".p2align 4\n"
     VELMORA_I686_SYMBOL(velmora_i686_multiply_n)
     PROLOGUE
-    "movl $1, 36(%esp)\n\t"
-    "jmp velmora_i686_product\n"
+    PRODUCT
+    "jmp velmora_i686_reduce_n\n"
     VELMORA_I686_END(velmora_i686_multiply_n)
-    VELMORA_I686_SYMBOL(velmora_i686_multiply_p)
-    PROLOGUE
-    "movl $0, 36(%esp)\n"
-    VELMORA_I686_END(velmora_i686_multiply_p)
-
-    // t = a * b, column by column; the column's sum rotates through ebx, ecx, ebp.
-    VELMORA_I686_SYMBOL(velmora_i686_product)
-    "movl %edx, %esi\n\t"
-    "movl %ecx, %edi\n\t"
-    "movl (%esi), %eax\n\t"
-    "mull (%edi)\n\t"
-    "movl %eax, 0(%esp)\n\t"
-    "movl %edx, %ebx\n\t"
-    "xorl %ecx, %ecx\n\t"
-    "xorl %ebp, %ebp\n\t"
-    MULACC(0, 1, ebx, ecx, ebp)
-    MULACC(1, 0, ebx, ecx, ebp)
-    "movl %ebx, 4(%esp)\n\t"
-    "xorl %ebx, %ebx\n\t"
-    MULACC(0, 2, ecx, ebp, ebx)
-    MULACC(1, 1, ecx, ebp, ebx)
-    MULACC(2, 0, ecx, ebp, ebx)
-    "movl %ecx, 8(%esp)\n\t"
-    "xorl %ecx, %ecx\n\t"
-    MULACC(0, 3, ebp, ebx, ecx)
-    MULACC(1, 2, ebp, ebx, ecx)
-    MULACC(2, 1, ebp, ebx, ecx)
-    MULACC(3, 0, ebp, ebx, ecx)
-    "movl %ebp, 12(%esp)\n\t"
-    "xorl %ebp, %ebp\n\t"
-    MULACC(1, 3, ebx, ecx, ebp)
-    MULACC(2, 2, ebx, ecx, ebp)
-    MULACC(3, 1, ebx, ecx, ebp)
-    "movl %ebx, 16(%esp)\n\t"
-    "xorl %ebx, %ebx\n\t"
-    MULACC(2, 3, ecx, ebp, ebx)
-    MULACC(3, 2, ecx, ebp, ebx)
-    "movl %ecx, 20(%esp)\n\t"
-    "movl 12(%esi), %eax\n\t"
-    "mull 12(%edi)\n\t"
-    "addl %eax, %ebp\n\t"
-    "adcl %edx, %ebx\n\t"
-    "movl %ebp, 24(%esp)\n\t"
-    "movl %ebx, 28(%esp)\n\t"
-    "jmp velmora_i686_reduce\n"
-    VELMORA_I686_END(velmora_i686_product)
-
-    ".p2align 4\n"
     VELMORA_I686_SYMBOL(velmora_i686_square_n)
     PROLOGUE
-    "movl $1, 36(%esp)\n\t"
-    "jmp velmora_i686_square\n"
+    SQUARE
+    "jmp velmora_i686_reduce_n\n"
     VELMORA_I686_END(velmora_i686_square_n)
+    VELMORA_I686_SYMBOL(velmora_i686_multiply_p)
+    PROLOGUE
+    PRODUCT
+    "jmp velmora_i686_reduce_p\n"
+    VELMORA_I686_END(velmora_i686_multiply_p)
     VELMORA_I686_SYMBOL(velmora_i686_square_p)
     PROLOGUE
-    "movl $0, 36(%esp)\n"
+    SQUARE
+    "\n"
     VELMORA_I686_END(velmora_i686_square_p)
-
-    // t = a^2: each cross product once, added twice.
-    VELMORA_I686_SYMBOL(velmora_i686_square)
-    "movl %edx, %esi\n\t"
-    "movl (%esi), %eax\n\t"
-    "mull %eax\n\t"
-    "movl %eax, 0(%esp)\n\t"
-    "movl %edx, %ebx\n\t"
-    "xorl %ecx, %ecx\n\t"
-    "xorl %ebp, %ebp\n\t"
-    MULACC2(0, 1, ebx, ecx, ebp)
-    "movl %ebx, 4(%esp)\n\t"
-    "xorl %ebx, %ebx\n\t"
-    MULACC2(0, 2, ecx, ebp, ebx)
-    SQRACC(1, ecx, ebp, ebx)
-    "movl %ecx, 8(%esp)\n\t"
-    "xorl %ecx, %ecx\n\t"
-    MULACC2(0, 3, ebp, ebx, ecx)
-    MULACC2(1, 2, ebp, ebx, ecx)
-    "movl %ebp, 12(%esp)\n\t"
-    "xorl %ebp, %ebp\n\t"
-    MULACC2(1, 3, ebx, ecx, ebp)
-    SQRACC(2, ebx, ecx, ebp)
-    "movl %ebx, 16(%esp)\n\t"
-    "xorl %ebx, %ebx\n\t"
-    MULACC2(2, 3, ecx, ebp, ebx)
-    "movl %ecx, 20(%esp)\n\t"
-    "movl 12(%esi), %eax\n\t"
-    "mull %eax\n\t"
-    "addl %eax, %ebp\n\t"
-    "adcl %edx, %ebx\n\t"
-    "movl %ebp, 24(%esp)\n\t"
-    "movl %ebx, 28(%esp)\n"
-    VELMORA_I686_END(velmora_i686_square)
 
     // r = t mod p. With H = t's upper half and 2^128 = c = 2^64 - 23 (mod p),
     // S = L + H c = L + H 2^64 - 23 H is below 2^192 - 22 2^128; its top 64
     // bits X fold the same way, to a 129-bit value whose carry stands for c
-    // once more (no further carry: X c is at most (2^64 - 23)^2). The value is
-    // then below 2^128 < 2p: one conditional subtraction of p.
-    VELMORA_I686_SYMBOL(velmora_i686_reduce)
-    "cmpl $0, 36(%esp)\n\t"
-    "jne velmora_i686_reduce_n\n\t"
+    // once more (no further carry: X c is at most (2^64 - 23)^2), so the value
+    // is below 2p: one conditional subtraction of p.
+    VELMORA_I686_SYMBOL(velmora_i686_reduce_p)
     "movl $23, %edi\n\t"
     // u = 23 H in ecx, ebp, esi, ebx, edx.
     "movl 16(%esp), %eax\n\t"
@@ -288,26 +282,16 @@ __asm__(
     "sbbl %ebp, %ebx\n\t"
     "sbbl %edx, %eax\n\t"
     "sbbl $0, %edi\n\t"
-    // S's low half + X c, and its carry times c, into ebp:ebx:esi:ecx.
+    // R = S's low half + X c, its carry as a mask in eax.
     "addl %esi, 0(%esp)\n\t"
     "adcl %ebx, 4(%esp)\n\t"
     "adcl %eax, 8(%esp)\n\t"
     "adcl %edi, 12(%esp)\n\t"
     "sbbl %eax, %eax\n\t"
-    "movl 0(%esp), %ecx\n\t"
-    "movl 4(%esp), %esi\n\t"
-    "movl 8(%esp), %ebx\n\t"
-    "movl 12(%esp), %ebp\n\t"
-    "movl %eax, %edx\n\t"
-    "andl $-23, %edx\n\t"
-    "addl %edx, %ecx\n\t"
-    "adcl %eax, %esi\n\t"
-    "adcl $0, %ebx\n\t"
-    "adcl $0, %ebp\n\t"
-    SUBTRACT_MODULUS_ONCE(-23, -1)
+    LAST_SUBTRACTION(-23, -1)
     EPILOGUE
     "\n"
-    VELMORA_I686_END(velmora_i686_reduce)
+    VELMORA_I686_END(velmora_i686_reduce_p)
 
     // r = t mod n, c = 2^128 - n = 0xc3cb7154223f13b3 (lib/field/curve_moduli.h): S = L + H c below 2^192
     // (c < 2^64 - 1), then its top 64 bits X fold once more, to a 129-bit value
@@ -370,18 +354,10 @@ __asm__(
     "movl %ecx, 8(%esp)\n\t"
     "addl 12(%esp), %ebp\n\t"
     "adcl $0, %ebx\n\t"
-    // Plus the carry times c, into ebp:ebx:esi:ecx.
-    "negl %ebx\n\t"
-    "andl %ebx, %esi\n\t"
-    "andl %ebx, %edi\n\t"
-    "movl 0(%esp), %ecx\n\t"
-    "addl %esi, %ecx\n\t"
-    "movl 4(%esp), %esi\n\t"
-    "adcl %edi, %esi\n\t"
-    "movl 8(%esp), %ebx\n\t"
-    "adcl $0, %ebx\n\t"
-    "adcl $0, %ebp\n\t"
-    SUBTRACT_MODULUS_ONCE(0x223f13b3, 0xc3cb7154)
+    "movl %ebp, 12(%esp)\n\t"
+    "movl %ebx, %eax\n\t"
+    "negl %eax\n\t"
+    LAST_SUBTRACTION(0x223f13b3, 0xc3cb7154)
     EPILOGUE
     "\n"
     VELMORA_I686_END(velmora_i686_reduce_n)
@@ -389,6 +365,8 @@ __asm__(
     // The sums modulo p, each in ebx, esi, edi, ebp with a's limbs first.
     // r = (a + b) mod p for reduced a and b: the 129-bit sum V loses p once
     // when V >= p, that is when it carries or V + c does; V - p is then V + c.
+    // From add_p_tail on: V's low 128 bits in ebx, esi, edi, ebp, all ones
+    // in ecx where it carries.
     ".p2align 4\n"
     VELMORA_I686_SYMBOL(velmora_i686_add_p)
     SAVE_REGISTERS
@@ -398,6 +376,7 @@ __asm__(
     "adcl 8(%ecx), %edi\n\t"
     "adcl 12(%ecx), %ebp\n\t"
     "sbbl %ecx, %ecx\n\t"
+    "velmora_i686_add_p_tail:\n\t"
     STORE_R
     "addl $-23, %ebx\n\t"
     "adcl $-1, %esi\n\t"
@@ -414,6 +393,38 @@ __asm__(
     RESTORE_REGISTERS
     "\n"
     VELMORA_I686_END(velmora_i686_add_p)
+
+    // r = 3a mod p for a reduced a: 3a = k 2^128 + s, k <= 2, is s + k c
+    // (mod p), which for k = 2 is 3a - 2p < p and otherwise below 2p, 129 bits
+    // at most: then it loses p as a sum of add_p does.
+    VELMORA_I686_SYMBOL(velmora_i686_triple_p)
+    SAVE_REGISTERS
+    LOAD_A
+    "xorl %ecx, %ecx\n\t"
+    "addl %ebx, %ebx\n\t"
+    "adcl %esi, %esi\n\t"
+    "adcl %edi, %edi\n\t"
+    "adcl %ebp, %ebp\n\t"
+    "adcl $0, %ecx\n\t"
+    "addl 0(%edx), %ebx\n\t"
+    "adcl 4(%edx), %esi\n\t"
+    "adcl 8(%edx), %edi\n\t"
+    "adcl 12(%edx), %ebp\n\t"
+    "adcl $0, %ecx\n\t"
+    // + k c = k 2^64 - 23 k; the 129th bit into ecx.
+    "imull $23, %ecx, %edx\n\t"
+    "addl %ecx, %edi\n\t"
+    "adcl $0, %ebp\n\t"
+    "movl $0, %ecx\n\t"
+    "adcl $0, %ecx\n\t"
+    "subl %edx, %ebx\n\t"
+    "sbbl $0, %esi\n\t"
+    "sbbl $0, %edi\n\t"
+    "sbbl $0, %ebp\n\t"
+    "sbbl $0, %ecx\n\t"
+    "negl %ecx\n\t"
+    "jmp velmora_i686_add_p_tail\n"
+    VELMORA_I686_END(velmora_i686_triple_p)
 
     // r = a - b, plus p when a < b.
     VELMORA_I686_SYMBOL(velmora_i686_subtract_p)

@@ -34,6 +34,8 @@ VELMORA_I686_ROUTINE void SquareModuloP(void* r, const void* a) __asm__("velmora
 // r = (a + b) mod p for reduced a and b; r may be a or b.
 VELMORA_I686_ROUTINE void AddModuloP(void* r, const void* a,
                                      const void* b) __asm__("velmora_i686_add_p");
+// r = 3a mod p for a reduced a; r may be a.
+VELMORA_I686_ROUTINE void TripleModuloP(void* r, const void* a) __asm__("velmora_i686_triple_p");
 // r = a - b, plus p when a < b, for reduced a and b; r may be a or b.
 VELMORA_I686_ROUTINE void SubtractModuloP(void* r, const void* a,
                                           const void* b) __asm__("velmora_i686_subtract_p");

@@ -90,6 +90,11 @@ struct PortableWords {
     i686::AddModuloP(&r, &a, &b);
     return r;
   }
+  static Element TripleModuloPrime(const Element& a) {
+    Element r;
+    i686::TripleModuloP(&r, &a);
+    return r;
+  }
   static Element SubtractModuloPrime(const Element& a, const Element& b) {
     Element r;
     i686::SubtractModuloP(&r, &a, &b);

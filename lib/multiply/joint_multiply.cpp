@@ -8,20 +8,14 @@
 
 namespace velmora {
 
-#if VELMORA_HAVE_INVERSE_VAR
 constexpr safegcd::Modulus kOrderSafegcd = safegcd::MakeModulus(kDomainParameters.n);
-#endif
 
 bool SignatureMatchesVar(const U128& e, const U128& r, const U128& s, const CurvePoint& Q) {
   return WithChosenKernel([&]<typename K>(K) {
     using F = PrimeFieldOver<K>;
     using N = OrderFieldOver<K>;
     joint_sum::OddMultiples<F>(Q);
-#if VELMORA_HAVE_INVERSE_VAR
     const typename N::Element w = N::Load(InverseVar(s, kOrderSafegcd));
-#else
-    const typename N::Element w = N::Invert(N::Load(s));
-#endif
     U128 u1, u2;
     N::Store(N::Multiply(N::Load(e), w), u1);
     N::Store(N::Multiply(N::Load(r), w), u2);
