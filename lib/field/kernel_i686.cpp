@@ -293,10 +293,11 @@ __asm__(
     "\n"
     VELMORA_I686_END(velmora_i686_reduce_p)
 
-    // r = t mod n, c = 2^128 - n = 0xc3cb7154223f13b3 (lib/field/curve_moduli.h): S = L + H c below 2^192
-    // (c < 2^64 - 1), then its top 64 bits X fold once more, to a 129-bit value
-    // whose carry stands for c (no further carry: X c + c stays below 2^128).
-    // Then below 2^128 < 2n: one conditional subtraction of n.
+    // r = t mod n, with c = 2^128 - n = 0xc3cb7154223f13b3 (n as in
+    // lib/field/curve_moduli.h): S = L + H c is below 2^192 (c < 2^64 - 1), its
+    // top 64 bits X fold once more to a 129-bit value below 2n, whose carry
+    // stands for c (no further carry: X c + c stays below 2^128); then one
+    // conditional subtraction of n.
     VELMORA_I686_SYMBOL(velmora_i686_reduce_n)
     "movl $0x223f13b3, %esi\n\t"
     "movl $0xc3cb7154, %edi\n\t"
