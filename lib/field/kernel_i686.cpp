@@ -203,7 +203,6 @@
 
 __asm__(
     ".text\n"
-    ".p2align 4\n"
     VELMORA_I686_SYMBOL(velmora_i686_multiply_n)
     PROLOGUE
     PRODUCT
@@ -368,7 +367,6 @@ __asm__(
     // when V >= p, that is when it carries or V + c does; V - p is then V + c.
     // From add_p_tail on: V's low 128 bits in ebx, esi, edi, ebp, all ones
     // in ecx where it carries.
-    ".p2align 4\n"
     VELMORA_I686_SYMBOL(velmora_i686_add_p)
     SAVE_REGISTERS
     LOAD_A
