@@ -653,8 +653,9 @@ const Case kCases[] = {
 
     // The programs' stack: 16 KiB is enough.
     {"ProgramsRunOnA16KiBStack",
-     "(ulimit -s 16; $V keygen carol && $V sign carol.key message -o carol.sig && "
-     "$V verify carol.pub carol.sig message && $V curve >/dev/null)",
+     "cp \"$DATA/SHA1ShortMsg.txt\" . && (ulimit -s 16; $V keygen carol && "
+     "$V sign carol.key message -o carol.sig && $V verify carol.pub carol.sig message && "
+     "$V curve >/dev/null && $RC4 >/dev/null && $SHORT >/dev/null)",
      0, "valid\n", "", "true", "", false, 1, true},
 
     // Only regular files are read: a FIFO or a device is refused, not waited on.
