@@ -1,9 +1,10 @@
 // A velmora that crashes while it holds a private key leaves no core dump with
 // the key in it. The crash comes at a known moment: the file-call shim aborts
 // the program (SIGABRT, whose default action dumps core) when it first reads
-// standard input, which `sign KEY -` does after reading the key. cat, which
-// holds no key, crashes the same way first and must leave a core: the proof
-// that this machine writes them where the test looks.
+// standard input, which `sign KEY -` does after reading the key. A `verify`
+// given both texts on its command line, which reads no key file and holds no
+// secret, crashes the same way first and must leave a core: the proof that
+// this machine writes them where the test looks.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -83,14 +84,22 @@ TEST(CoreDump, HoldsNoPrivateKey) {
                 VELMORA_CLI_PATH},
                folder);
   ASSERT_EQ(setUp.exitCode, 0) << setUp.err;
-  std::ifstream keyFile(folder + "/alice.key");
-  std::string keyText;
-  std::getline(keyFile, keyText);
-  std::getline(keyFile, keyText);
+  // Line 2 of a key or signature file: the text.
+  const auto text = [&folder](const char* name) {
+    std::ifstream file(folder + "/" + name);
+    std::string line;
+    std::getline(file, line);
+    std::getline(file, line);
+    return line;
+  };
+  const std::string keyText = text("alice.key");
   ASSERT_EQ(keyText.size(), 24u);
 
   const std::string message = folder + "/message";
-  ASSERT_EQ(RunUntilItReadsInput({"/bin/cat"}, folder, message), SIGABRT);
+  ASSERT_EQ(RunUntilItReadsInput(
+                {VELMORA_CLI_PATH, "verify", "-P", text("alice.pub"), text("message.sig"), "-"},
+                folder, message),
+            SIGABRT);
   if (Cores(folder).empty()) {
     fs::remove_all(folder);
     GTEST_SKIP() << "no core dump was written for a process that may dump one (core dumps off, "
