@@ -24,7 +24,15 @@ constexpr std::string_view kMainHelp =
     "  verify KEY SIGNATURE FILE       check FILE against SIGNATURE (a file or the text)\n"
     "  verify KEY --lines [FILE]       check each line that sign --lines printed\n"
     "  id FILE|TEXT                    print the key id of a key or signature\n"
-    "  curve                           print the curve's domain parameters\n"
+    "  curve [--pem]                   print the curve's domain parameters\n"
+    "\n"
+    "standard formats, for OpenSSL and other ECDSA tools:\n"
+    "  export-public PUBFILE [--der]   the public key as PEM (or DER) SubjectPublicKeyInfo\n"
+    "  export-signature SIGFILE        the signature as DER ECDSA-Sig-Value\n"
+    "  digest FILE [--binary]          e = SHA-1(FILE) mod n, the digest such a tool checks\n"
+    "  import-public FILE              a PEM or DER public key as a velmora public key\n"
+    "  import-signature FILE           a DER signature as a velmora signature\n"
+    "  import-private FILE NAME        a PEM EC private key as NAME.key and NAME.pub\n"
     "\n"
     "FILE \"-\" is standard input; \"--\" ends the options. \"velmora COMMAND --help\"\n"
     "describes one command; \"velmora --version\" prints the version.\n"
@@ -101,9 +109,75 @@ constexpr std::string_view kIdHelp =
     "  velmora id alice.pub\n";
 
 constexpr std::string_view kCurveHelp =
-    "usage: velmora curve\n"
+    "usage: velmora curve [--pem]\n"
     "\n"
     "Prints the curve y^2 = x^3 + a*x + b over GF(p) with base point (gx, gy) of\n"
-    "prime order n, one value per line in hexadecimal.\n";
+    "prime order n, one value per line in hexadecimal. With --pem, prints it as\n"
+    "PEM EC PARAMETERS with the values in full (explicit), as OpenSSL reads them:\n"
+    "\"openssl genpkey -paramfile curve.pem\" makes a key on the curve.\n";
+
+// How a standard tool checks a velmora signature, for the help texts below.
+#define VELMORA_OPENSSL_RECIPE                                                    \
+  "  velmora export-public alice.pub >alice.pem\n"                               \
+  "  velmora export-signature order.txt.sig >order.der\n"                        \
+  "  velmora digest --binary order.txt >order.e\n"                               \
+  "  openssl pkeyutl -verify -pubin -inkey alice.pem -in order.e -sigfile order.der\n"
+
+constexpr std::string_view kExportPublicHelp =
+    "usage: velmora export-public PUBFILE [--der] [-o OUT] [--force]\n"
+    "\n"
+    "Writes the public key in PUBFILE as PEM SubjectPublicKeyInfo (\"PUBLIC KEY\"),\n"
+    "or DER with --der, to standard output or to OUT. The curve has no name, so\n"
+    "its parameters are written in full (explicit: prime field, a, b, base point,\n"
+    "n, cofactor 1). OpenSSL checks a velmora signature with it:\n"
+    "\n" VELMORA_OPENSSL_RECIPE
+    "\n"
+    "The digest must be velmora's e (velmora digest), not the file itself: velmora\n"
+    "reduces all 160 bits of SHA-1 mod n, where a standard tool keeps only 128.\n";
+
+constexpr std::string_view kExportSignatureHelp =
+    "usage: velmora export-signature SIGFILE [-o OUT] [--force]\n"
+    "\n"
+    "Writes the signature in SIGFILE (a signature file) as DER ECDSA-Sig-Value\n"
+    "(SEQUENCE of r and s) to standard output or to OUT. OpenSSL checks it:\n"
+    "\n" VELMORA_OPENSSL_RECIPE;
+
+constexpr std::string_view kDigestHelp =
+    "usage: velmora digest FILE [--binary]\n"
+    "\n"
+    "Prints e, the number velmora signs for FILE: its SHA-1 digest read as a\n"
+    "big-endian integer and reduced mod n, as 32 hex digits, or with --binary as\n"
+    "the 16 big-endian bytes a standard ECDSA verifier takes as the \"digest\".\n"
+    "FILE \"-\" is standard input.\n";
+
+constexpr std::string_view kImportPublicHelp =
+    "usage: velmora import-public FILE [-o OUT] [--force]\n"
+    "\n"
+    "Reads a public key as SubjectPublicKeyInfo, PEM (\"PUBLIC KEY\") or DER, and\n"
+    "writes it as a velmora public key file to standard output or to OUT. Its\n"
+    "curve must be velmora's, given in full (explicit parameters); a named curve\n"
+    "or any other value is refused, naming what differs. FILE \"-\" is standard\n"
+    "input.\n";
+
+constexpr std::string_view kImportSignatureHelp =
+    "usage: velmora import-signature FILE [-o OUT] [--force]\n"
+    "\n"
+    "Reads a DER ECDSA-Sig-Value (as openssl pkeyutl -sign writes it) and writes it\n"
+    "as a velmora signature file to standard output or to OUT. It carries no key\n"
+    "id. FILE \"-\" is standard input.\n";
+
+constexpr std::string_view kImportPrivateHelp =
+    "usage: velmora import-private FILE NAME [--force]\n"
+    "\n"
+    "Reads an unencrypted EC private key in PEM, SEC 1 (\"EC PRIVATE KEY\") or\n"
+    "PKCS#8 (\"PRIVATE KEY\"), on velmora's curve with its public key, and writes\n"
+    "the key pair NAME.key (readable by you alone) and NAME.pub as keygen does.\n"
+    "A key made with OpenSSL on the curve:\n"
+    "\n"
+    "  velmora curve --pem >curve.pem\n"
+    "  openssl genpkey -paramfile curve.pem -out carol.pem\n"
+    "  velmora import-private carol.pem carol\n"
+    "\n"
+    "Existing files are never replaced unless --force is given.\n";
 
 }  // namespace velmora::cli

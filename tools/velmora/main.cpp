@@ -6,7 +6,13 @@
 //   velmora sign KEY FILE [-o PATH|-] [--force]    FILE.sig by default
 //   velmora verify KEY FILE                        checks FILE against FILE.sig
 //   velmora verify KEY SIGNATURE FILE
-//   velmora curve
+//   velmora curve [--pem]
+//   velmora digest FILE [--binary]                 e = SHA-1(FILE) mod n
+//   velmora export-public PUBFILE [--der] [-o OUT] SubjectPublicKeyInfo, PEM or DER
+//   velmora export-signature SIGFILE [-o OUT]      DER ECDSA-Sig-Value
+//   velmora import-public FILE [-o OUT]            and back
+//   velmora import-signature FILE [-o OUT]
+//   velmora import-private FILE NAME               NAME.key and NAME.pub
 //
 // Exit status: 0 success (signature valid), 1 signature invalid, 2 usage error,
 // unusable input or failed output, with one line on standard error.
@@ -29,9 +35,17 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"keygen", kKeygenHelp, RunKeygen}, {"sign", kSignHelp, RunSign},
-    {"verify", kVerifyHelp, RunVerify}, {"id", kIdHelp, RunId},
+    {"keygen", kKeygenHelp, RunKeygen},
+    {"sign", kSignHelp, RunSign},
+    {"verify", kVerifyHelp, RunVerify},
+    {"id", kIdHelp, RunId},
     {"curve", kCurveHelp, RunCurve},
+    {"digest", kDigestHelp, RunDigest},
+    {"export-public", kExportPublicHelp, RunExportPublic},
+    {"export-signature", kExportSignatureHelp, RunExportSignature},
+    {"import-public", kImportPublicHelp, RunImportPublic},
+    {"import-signature", kImportSignatureHelp, RunImportSignature},
+    {"import-private", kImportPrivateHelp, RunImportPrivate},
 };
 
 int Dispatch(int argc, char** argv) {
