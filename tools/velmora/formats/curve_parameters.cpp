@@ -1,5 +1,6 @@
 #include "tools/velmora/formats/curve_parameters.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -70,7 +71,9 @@ Decoded CompareValue(std::span<const std::uint8_t> theirs, const Integer128& our
   if (t.size() > ours.size()) {
     problem += std::to_string(t.size()) + " bytes long, velmora's has 16";
   } else {
-    problem += Hex(theirs) + ", velmora's is " + Hex(ours);
+    Integer128 value{};
+    std::copy(t.begin(), t.end(), value.end() - static_cast<std::ptrdiff_t>(t.size()));
+    problem += Hex(value) + ", velmora's is " + Hex(ours);
   }
   return Decoded::foreign;
 }

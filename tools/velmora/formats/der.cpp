@@ -232,7 +232,9 @@ bool DerReadNull(DerReader& reader) {
 bool DerReadEnd(DerReader& reader, const char* what) {
   if (Failed(reader)) return false;
   if (reader.rest.empty()) return true;
-  return DerFail(reader, std::to_string(reader.rest.size()) + " bytes after the end of " + what);
+  const std::size_t count = reader.rest.size();
+  return DerFail(reader, std::to_string(count) + (count == 1 ? " byte" : " bytes") +
+                             " after the end of " + what);
 }
 
 std::string DottedIdentifier(std::span<const std::uint8_t> identifier) {
