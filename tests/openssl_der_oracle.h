@@ -106,8 +106,11 @@ inline bool PublicPointOf(const EVP_PKEY* key, formats::PointBytes& point) {
   return read;
 }
 
-inline std::optional<formats::PointBytes> OpenSslReadPublicKey(
-    std::span<const std::uint8_t> input) {
+// With `exact` false, an input OpenSSL reads whole but writes back otherwise
+// (a seed, a compressed base point, no cofactor: forms the standards allow)
+// counts as accepted too.
+inline std::optional<formats::PointBytes> OpenSslReadPublicKey(std::span<const std::uint8_t> input,
+                                                               bool exact = true) {
   const unsigned char* cursor = input.data();
   EVP_PKEY* key = d2i_PUBKEY(nullptr, &cursor, static_cast<long>(input.size()));
   ERR_clear_error();
@@ -116,7 +119,7 @@ inline std::optional<formats::PointBytes> OpenSslReadPublicKey(
   const int length = i2d_PUBKEY(key, &written);
   std::optional<formats::PointBytes> point;
   formats::PointBytes p;
-  if (cursor == input.data() + input.size() && SameAsWritten(input, written, length) &&
+  if (cursor == input.data() + input.size() && (!exact || SameAsWritten(input, written, length)) &&
       EVP_PKEY_is_a(key, "EC") && HasVelmoraCurve(key) && PublicPointOf(key, p)) {
     point = p;
   }

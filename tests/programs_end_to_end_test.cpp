@@ -441,6 +441,105 @@ const Case kCases[] = {
     {"HelpAfterDoubleDashIsAFile", "$V verify alice.pub -- --help", 2, "",
      "velmora: cannot read --help.sig: No such file or directory"},
 
+    // The standard formats: what goes wrong is named, and nothing is written.
+    {"ExportPublicHelp", "$V export-public --help", 0, nullptr, "", "true",
+     "openssl pkeyutl -verify -pubin -inkey alice.pem -in order.e -sigfile order.der"},
+    {"ExportSignatureHelp", "$V export-signature --help", 0, nullptr, "", "true",
+     "usage: velmora export-signature"},
+    {"DigestHelp", "$V digest --help", 0, nullptr, "", "true", "usage: velmora digest"},
+    {"ImportPublicHelp", "$V import-public --help", 0, nullptr, "", "true",
+     "usage: velmora import-public"},
+    {"ImportSignatureHelp", "$V import-signature --help", 0, nullptr, "", "true",
+     "usage: velmora import-signature"},
+    {"ImportPrivateHelp", "$V import-private --help", 0, nullptr, "", "true",
+     "velmora curve --pem >curve.pem"},
+    {"DigestOfStandardInput", "printf abc | $V digest -", 0, "4706816b3bf4a76d5091262b0ddf5a5f\n",
+     ""},
+    {"DigestOfTheEmptyFile", ": >empty && $V digest empty", 0, "5e6b4b0dd93d141e06915d6880e25073\n",
+     ""},
+    {"DigestBinary", "printf abc | $V digest --binary - | od -An -tx1 | tr -d ' \\n'", 0,
+     "4706816b3bf4a76d5091262b0ddf5a5f", ""},
+    {"DigestOfMissingFile", "$V digest missing", 2, "",
+     "velmora: cannot read missing: No such file or directory"},
+    {"ExportAndImportPublicKey", "$V export-public alice.pub | $V import-public -", 0, nullptr, "",
+     "$V export-public alice.pub -o alice.pem && $V import-public alice.pem -o back.pub && "
+     "cmp back.pub alice.pub && $V export-public alice.pub --der -o alice.der && "
+     "$V import-public alice.der | cmp - alice.pub && head -n 1 alice.pem | "
+     "grep -qx -- '-----BEGIN PUBLIC KEY-----'",
+     "velmora public key " ALICE "\n"},
+    {"ExportAndImportSignature",
+     "$V export-signature signature -o signature.der && "
+     "$V import-signature signature.der -o imported.sig && $V verify alice.pub imported.sig "
+     "message",
+     0, "valid\n", "", "[ \"$(sed -n 1p imported.sig)\" = 'velmora signature' ]"},
+    {"ExportPublicOfAPrivateKey", "$V export-public alice.key", 2, "",
+     "velmora: alice.key holds a private key, not a public key"},
+    {"ExportSignatureOfAPublicKey", "$V export-signature alice.pub", 2, "",
+     "velmora: alice.pub holds a public key, not a signature"},
+    {"ExportPublicOfAPointOffTheCurve",
+     "printf 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\\n' >zero.pub && $V export-public "
+     "zero.pub",
+     2, "", "velmora: zero.pub holds a public key that is not a point on velmora's curve"},
+    {"ExportPublicRefusesToReplace", "$V export-public alice.pub -o alice.key", 2, "",
+     "velmora: alice.key exists; use --force to replace it", "cmp alice.key saved.key"},
+    {"ExportPublicToFullDisk", "$V export-public alice.pub >/dev/full", 2, "",
+     "velmora: cannot write to standard output: No space left on device"},
+    {"ImportPublicOnANamedCurve",
+     "openssl ecparam -name prime256v1 -genkey -noout | openssl ec -pubout -out p256.pem "
+     "2>/dev/null && $V import-public p256.pem",
+     2, "",
+     "velmora: p256.pem is not a public key (SubjectPublicKeyInfo, PEM or DER) on velmora's "
+     "curve: it names the curve prime256v1 (P-256) (1.2.840.10045.3.1.7) rather than giving "
+     "velmora's"},
+    {"ImportPublicOfAnotherBlock", "$V curve --pem >curve.pem && $V import-public curve.pem", 2, "",
+     "velmora: curve.pem is not a public key (SubjectPublicKeyInfo, PEM or DER) on velmora's "
+     "curve: it holds EC PARAMETERS, not PUBLIC KEY"},
+    {"ImportPublicCutShort",
+     "$V export-public alice.pub --der | head -c 100 >cut.der && $V import-public cut.der", 2, "",
+     "velmora: cut.der is not a public key (SubjectPublicKeyInfo, PEM or DER): an element longer "
+     "than the data that holds it (at byte 0)"},
+    {"ImportPublicRefusesToReplace",
+     "$V export-public alice.pub -o alice.pem && "
+     "$V import-public alice.pem -o alice.pub",
+     2, "", "velmora: alice.pub exists; use --force to replace it", "cmp alice.pub saved.pub"},
+    {"ImportSignatureOfText", "echo hello >hello && $V import-signature hello", 2, "",
+     "velmora: hello is not a DER signature (ECDSA-Sig-Value): element 0x68 where 0x30 was due "
+     "(at byte 0)"},
+    {"ImportSignatureWithRZero",
+     "printf '\\060\\006\\002\\001\\000\\002\\001\\001' >zero.der && "
+     "$V import-signature zero.der",
+     2, "",
+     "velmora: zero.der is not a DER signature (ECDSA-Sig-Value) on velmora's curve: its r is "
+     "not in 1..n-1"},
+    {"ImportPrivateRefusesToReplace",
+     "$V curve --pem >curve.pem && openssl genpkey -paramfile curve.pem -out carol.pem && "
+     "$V import-private carol.pem alice",
+     2, "", "velmora: alice.key exists; use --force to replace it",
+     "cmp alice.key saved.key && cmp alice.pub saved.pub && $V import-private carol.pem alice "
+     "--force && ! cmp -s alice.key saved.key && [ $(stat -c %a alice.key) = 600 ]"},
+    {"ImportPrivateOfAPublicKey",
+     "$V export-public alice.pub -o alice.pem && $V import-private alice.pem carol", 2, "",
+     "velmora: alice.pem is not a PEM EC private key on velmora's curve: it holds PUBLIC KEY, not "
+     "EC PRIVATE KEY or PRIVATE KEY or ENCRYPTED PRIVATE KEY",
+     "[ ! -e carol.key ] && [ ! -e carol.pub ]"},
+    {"ImportPrivateOnANamedCurve",
+     "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:prime256v1 -out p256.pem && "
+     "$V import-private p256.pem carol",
+     2, "",
+     "velmora: p256.pem is not a PEM EC private key on velmora's curve: it names the curve "
+     "prime256v1 (P-256) (1.2.840.10045.3.1.7) rather than giving velmora's",
+     "[ ! -e carol.key ] && [ ! -e carol.pub ]"},
+    // SEC 1's fixed layout: 24 bytes up to and with d, then the curve and the
+    // public key. One key's d with another's public key is caught.
+    {"ImportPrivateWithAnotherKeysPublicKey",
+     "$V curve --pem >curve.pem && for k in 1 2; do openssl genpkey -paramfile curve.pem | "
+     "openssl ec -outform DER -out k$k.der 2>/dev/null; done && "
+     "{ head -c 24 k1.der; tail -c +25 k2.der; } >mixed.der && "
+     "{ echo '-----BEGIN EC PRIVATE KEY-----'; base64 mixed.der; "
+     "echo '-----END EC PRIVATE KEY-----'; } >mixed.pem && $V import-private mixed.pem carol",
+     2, "", "velmora: mixed.pem holds a public key that does not belong to its private key",
+     "[ ! -e carol.key ] && [ ! -e carol.pub ]"},
+
     // Usage errors.
     USAGE_ERROR("NoCommand", "$V", "velmora: missing command"),
     USAGE_ERROR("UnknownCommand", "$V frobnicate", "velmora: unknown command frobnicate"),

@@ -58,6 +58,20 @@ echo "== velmora: keygen, sign, verify =="
   "$bin/velmora" verify bob.pub order.txt 2>&1 || status=$?
   echo "   (exit status $status)"
   if ((status != 1)); then exit 1; fi
+  # The same signature in the standard forms, for other ECDSA tools.
+  echo "\$ velmora export-public alice.pub       # PEM SubjectPublicKeyInfo, the curve in full"
+  "$bin/velmora" export-public alice.pub | sed 's/^/    /'
+  echo "\$ velmora export-signature order.txt.sig | od -An -tx1    # DER ECDSA-Sig-Value"
+  "$bin/velmora" export-signature order.txt.sig | od -An -tx1 | sed 's/^/   /'
+  echo "\$ velmora digest order.txt              # e = SHA-1 mod n, what a standard verifier checks"
+  "$bin/velmora" digest order.txt | sed 's/^/    /'
+  if command -v openssl >/dev/null; then
+    "$bin/velmora" export-public alice.pub >alice.pem
+    "$bin/velmora" export-signature order.txt.sig >order.der
+    "$bin/velmora" digest --binary order.txt >order.e
+    echo "\$ openssl pkeyutl -verify -pubin -inkey alice.pem -in order.e -sigfile order.der"
+    openssl pkeyutl -verify -pubin -inkey alice.pem -in order.e -sigfile order.der | sed 's/^/    /'
+  fi
   printf 'Pay Bob 99 coins.\n' >order.txt
   echo "\$ velmora verify alice.pub order.txt    # after changing the order"
   status=0

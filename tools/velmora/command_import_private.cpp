@@ -73,9 +73,9 @@ int RunImportPrivate(const Arguments& arguments) {
                 " -out PLAIN.pem)");
   }
   formats::PrivateKeyBytes key;
-  const formats::Decoded decoded =
-      label == kSec1Label ? formats::ReadEcPrivateKey({bytes, length}, key, problem)
-                          : formats::ReadPrivateKeyInfo({bytes, length}, key, problem);
+  const formats::Decoded decoded = label == kSec1Label
+                                       ? formats::ReadEcPrivateKey({bytes, length}, key, problem)
+                                       : formats::ReadPrivateKeyInfo({bytes, length}, key, problem);
   if (decoded != formats::Decoded::ok) return FailDecoded(name, kWhat, decoded, problem);
   if (!key.hasPublicKey) {
     return Fail(name + " holds no public key beside its private key (openssl ec -in " + name +

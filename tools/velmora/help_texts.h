@@ -117,10 +117,10 @@ constexpr std::string_view kCurveHelp =
     "\"openssl genpkey -paramfile curve.pem\" makes a key on the curve.\n";
 
 // How a standard tool checks a velmora signature, for the help texts below.
-#define VELMORA_OPENSSL_RECIPE                                                    \
-  "  velmora export-public alice.pub >alice.pem\n"                               \
-  "  velmora export-signature order.txt.sig >order.der\n"                        \
-  "  velmora digest --binary order.txt >order.e\n"                               \
+#define VELMORA_OPENSSL_RECIPE                            \
+  "  velmora export-public alice.pub >alice.pem\n"        \
+  "  velmora export-signature order.txt.sig >order.der\n" \
+  "  velmora digest --binary order.txt >order.e\n"        \
   "  openssl pkeyutl -verify -pubin -inkey alice.pem -in order.e -sigfile order.der\n"
 
 constexpr std::string_view kExportPublicHelp =

@@ -62,8 +62,8 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
 
 // Compares a value read from the parameters with ours; on a difference says
 // which, with both values where they are short enough to show.
-Decoded CompareValue(std::span<const std::uint8_t> theirs, const Integer128& ours,
-                     const char* what, std::string& problem) {
+Decoded CompareValue(std::span<const std::uint8_t> theirs, const Integer128& ours, const char* what,
+                     std::string& problem) {
   const auto t = WithoutLeadingZeros(theirs);
   const auto o = WithoutLeadingZeros(ours);
   if (SameBytes(t, o)) return Decoded::ok;
@@ -204,8 +204,8 @@ Decoded ReadCurveParameters(DerReader& reader) {
     if (!ReadAnyUnsigned(parameters, buffer, value, "the cofactor")) return Decoded::malformed;
     const auto cofactor = WithoutLeadingZeros(value);
     if (cofactor.size() != 1 || cofactor[0] != 1) {
-      problem = "its cofactor is " + Hex(value.last(cofactor.empty() ? 1 : cofactor.size())) +
-                ", not 1";
+      problem =
+          "its cofactor is " + Hex(value.last(cofactor.empty() ? 1 : cofactor.size())) + ", not 1";
       return Decoded::foreign;
     }
   }

@@ -21,8 +21,10 @@ struct CurveConstants {
 };
 
 inline constexpr CurveConstants kCurve = {
-    IntegerFromHex(VELMORA_CURVE_P),  IntegerFromHex(VELMORA_CURVE_A),
-    IntegerFromHex(VELMORA_CURVE_B),  IntegerFromHex(VELMORA_CURVE_N),
+    IntegerFromHex(VELMORA_CURVE_P),
+    IntegerFromHex(VELMORA_CURVE_A),
+    IntegerFromHex(VELMORA_CURVE_B),
+    IntegerFromHex(VELMORA_CURVE_N),
     {IntegerFromHex(VELMORA_CURVE_GX), IntegerFromHex(VELMORA_CURVE_GY)}};
 
 // ECParameters, explicit.

@@ -91,10 +91,9 @@ void DerWriteUnsigned(DerWriter& writer, std::span<const std::uint8_t> bigEndian
 }
 
 void DerWriteSmallInteger(DerWriter& writer, std::uint32_t value) {
-  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value >> 24),
-                                 static_cast<std::uint8_t>(value >> 16),
-                                 static_cast<std::uint8_t>(value >> 8),
-                                 static_cast<std::uint8_t>(value)};
+  const std::uint8_t bytes[4] = {
+      static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+      static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
   DerWriteUnsigned(writer, bytes);
 }
 
@@ -162,8 +161,8 @@ bool DerReadUnsigned(DerReader& reader, std::span<std::uint8_t> bigEndian, const
   if (!DerReadElement(reader, kDerInteger, contents)) return false;
   std::span<const std::uint8_t> bytes = contents.rest;
   if (bytes.empty()) return DerFail(contents, "an INTEGER of no bytes");
-  if (bytes.size() > 1 && ((bytes[0] == 0 && (bytes[1] & 0x80) == 0) ||
-                           (bytes[0] == 0xff && (bytes[1] & 0x80) != 0))) {
+  if (bytes.size() > 1 &&
+      ((bytes[0] == 0 && (bytes[1] & 0x80) == 0) || (bytes[0] == 0xff && (bytes[1] & 0x80) != 0))) {
     return DerFail(contents, "an INTEGER that is not in its shortest form");
   }
   if ((bytes[0] & 0x80) != 0) {

@@ -8,6 +8,9 @@
 namespace velmora::formats {
 namespace {
 
+// OneAsymmetricKey's publicKey, [1] IMPLICIT BIT STRING.
+constexpr std::uint8_t kDerPublicKeyField = 0x81;
+
 // 1 <= d < n, without a branch or an address chosen by d's bytes.
 bool InScalarRange(const Integer128& d) {
   std::uint32_t borrow = 0, any = 0;
@@ -33,8 +36,8 @@ Decoded ReadEcPrivateKeyContents(DerReader& contents, PrivateKeyBytes& key,
   }
   if (!DerReadOctetString(contents, scalar)) return Decoded::malformed;
   if (scalar.empty() || scalar.size() > key.d.size()) {
-    problem = "its private key is " + std::to_string(scalar.size()) +
-              " bytes long; velmora's are 16";
+    problem =
+        "its private key is " + std::to_string(scalar.size()) + " bytes long; velmora's are 16";
     return Decoded::foreign;
   }
   if (DerNextIs(contents, kDerContext0)) {
@@ -99,8 +102,10 @@ Decoded ReadPrivateKeyInfo(std::span<const std::uint8_t> der, PrivateKeyBytes& k
   if (!DerReadElement(input, kDerSequence, info) || !DerReadSmallInteger(info, version)) {
     return Decoded::malformed;
   }
-  if (version != 0) {
-    DerFail(info, "a PrivateKeyInfo of version " + std::to_string(version) + ", not 0");
+  // Version 1 is RFC 5958's OneAsymmetricKey, which may carry the public key
+  // after the attributes too.
+  if (version > 1) {
+    DerFail(info, "a PrivateKeyInfo of version " + std::to_string(version) + ", not 0 or 1");
     return Decoded::malformed;
   }
   const Decoded algorithm = ReadEcAlgorithm(info);
@@ -111,6 +116,16 @@ Decoded ReadPrivateKeyInfo(std::span<const std::uint8_t> der, PrivateKeyBytes& k
     DerReader attributes;
     if (!DerReadElement(info, kDerContext0, attributes)) return Decoded::malformed;
   }
+  std::span<const std::uint8_t> outerPoint;
+  if (version == 1 && DerNextIs(info, kDerPublicKeyField)) {
+    DerReader field;
+    if (!DerReadElement(info, kDerPublicKeyField, field)) return Decoded::malformed;
+    if (field.rest.empty() || field.rest[0] != 0) {
+      DerFail(field, "a public key that is not whole bytes");
+      return Decoded::malformed;
+    }
+    outerPoint = field.rest.subspan(1);
+  }
   if (!DerReadEnd(info, "the PrivateKeyInfo") || !DerReadEnd(input, "the PrivateKeyInfo")) {
     return Decoded::malformed;
   }
@@ -118,7 +133,23 @@ Decoded ReadPrivateKeyInfo(std::span<const std::uint8_t> der, PrivateKeyBytes& k
   if (!DerReadElement(inner, kDerSequence, contents)) return Decoded::malformed;
   const Decoded decoded = ReadEcPrivateKeyContents(contents, key, false);
   if (decoded != Decoded::ok) return decoded;
-  return DerReadEnd(inner, "the ECPrivateKey") ? Decoded::ok : Decoded::malformed;
+  if (!DerReadEnd(inner, "the ECPrivateKey")) return Decoded::malformed;
+  if (!outerPoint.empty()) {
+    PointBytes point;
+    std::string pointProblem;
+    const Decoded outer = DecodePoint(outerPoint, point, pointProblem);
+    if (outer != Decoded::ok) {
+      problem = "its public key is " + pointProblem;
+      return outer;
+    }
+    if (key.hasPublicKey && (point.x != key.q.x || point.y != key.q.y)) {
+      problem = "it holds two public keys that differ";
+      return Decoded::malformed;
+    }
+    key.q = point;
+    key.hasPublicKey = true;
+  }
+  return Decoded::ok;
 }
 
 void WritePrivateKeyInfo(DerWriter& writer, const PrivateKeyBytes& key) {

@@ -31,8 +31,10 @@ struct PrivateKeyBytes {
 Decoded ReadEcPrivateKey(std::span<const std::uint8_t> der, PrivateKeyBytes& key,
                          std::string& problem);
 
-// All of `der` must be one PrivateKeyInfo of an EC key on velmora's curve
-// holding an ECPrivateKey as above (whose own parameters, if any, must agree).
+// All of `der` must be one PrivateKeyInfo (version 0, or 1 as RFC 5958's
+// OneAsymmetricKey, which may give the public key outside too) of an EC key on
+// velmora's curve holding an ECPrivateKey as above (whose own parameters, if
+// any, must agree).
 Decoded ReadPrivateKeyInfo(std::span<const std::uint8_t> der, PrivateKeyBytes& key,
                            std::string& problem);
 

@@ -10,13 +10,15 @@ struct Limbs {
 
 Limbs ToLimbs(const Integer128& x) {
   Limbs limbs{};
-  for (int i = 0; i < 16; ++i) limbs.word[(15 - i) / 4] |= std::uint32_t{x[i]} << (8 * ((15 - i) % 4));
+  for (int i = 0; i < 16; ++i)
+    limbs.word[(15 - i) / 4] |= std::uint32_t{x[i]} << (8 * ((15 - i) % 4));
   return limbs;
 }
 
 Integer128 FromLimbs(const Limbs& limbs) {
   Integer128 x{};
-  for (int i = 0; i < 16; ++i) x[i] = static_cast<std::uint8_t>(limbs.word[(15 - i) / 4] >> (8 * ((15 - i) % 4)));
+  for (int i = 0; i < 16; ++i)
+    x[i] = static_cast<std::uint8_t>(limbs.word[(15 - i) / 4] >> (8 * ((15 - i) % 4)));
   return x;
 }
 
