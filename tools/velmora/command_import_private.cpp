@@ -1,12 +1,12 @@
-// velmora import-private FILE NAME [--force]: an unencrypted EC private key in
-// PEM (SEC 1 "EC PRIVATE KEY" or PKCS#8 "PRIVATE KEY") on velmora's curve as the
-// key pair NAME.key and NAME.pub, written as keygen writes them.
+// velmora import-private FILE NAME [--no-passphrase | --passphrase-file FILE]
+// [--force]: an unencrypted EC private key in PEM (SEC 1 "EC PRIVATE KEY" or
+// PKCS#8 "PRIVATE KEY") on velmora's curve as the key pair NAME.key and
+// NAME.pub, written as keygen writes them.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "lib/velmora.h"
 #include "tools/velmora/commands.h"
 #include "tools/velmora/encoded_input.h"
 #include "tools/velmora/formats/ec_private_key.h"
@@ -14,26 +14,18 @@
 #include "tools/velmora/formats/pem.h"
 #include "tools/velmora/key_files.h"
 #include "tools/velmora/key_pair_files.h"
+#include "tools/velmora/private_key_file.h"
 #include "tools/velmora/report.h"
-#include "tools/velmora/secret_text.h"
 
 namespace velmora::cli {
 namespace {
 
-constexpr OptionSpec kImportPrivateOptions[] = {{"--force", "", ""}};
+constexpr OptionSpec kImportPrivateOptions[] = {
+    {"--force", "", ""}, kNoPassphraseOption, kPassphraseFileOption};
 constexpr std::string_view kWhat = "a PEM EC private key";
 constexpr std::string_view kSec1Label = "EC PRIVATE KEY";
 constexpr std::string_view kPkcs8Label = "PRIVATE KEY";
 constexpr std::string_view kEncryptedLabel = "ENCRYPTED PRIVATE KEY";
-
-// Whether `publicKey` belongs to `privateKey`: a signature by the one must
-// verify under the other. The library checks the private key's range too.
-bool KeysMatch(const char* privateKey, const char* publicKey) {
-  constexpr char kProbe[] = "velmora import-private";
-  char signature[VELMORA_SIGNATURE_BUFFER];
-  return ECDSA_Sign(privateKey, kProbe, sizeof kProbe - 1, signature) == 1 &&
-         ECDSA_Verify(publicKey, kProbe, sizeof kProbe - 1, signature) == 1;
-}
 
 }  // namespace
 
@@ -69,34 +61,43 @@ int RunImportPrivate(const Arguments& arguments) {
       formats::PemDecode(text, kLabels, {bytes, sizeof der.text}, length, label, problem);
   if (pem != formats::Decoded::ok) return FailDecoded(name, kWhat, pem, problem);
   if (label == kEncryptedLabel) {
-    return Fail(name + " is encrypted; decrypt it first (openssl pkey -in " + name +
-                " -out PLAIN.pem)");
+    return Fail(name +
+                " is protected by a passphrase: velmora signs with it as it is, and "
+                "\"velmora public " +
+                name + "\" writes its public key");
   }
-  formats::PrivateKeyBytes key;
-  const formats::Decoded decoded = label == kSec1Label
-                                       ? formats::ReadEcPrivateKey({bytes, length}, key, problem)
-                                       : formats::ReadPrivateKeyInfo({bytes, length}, key, problem);
-  if (decoded != formats::Decoded::ok) return FailDecoded(name, kWhat, decoded, problem);
-  if (!key.hasPublicKey) {
-    return Fail(name + " holds no public key beside its private key (openssl ec -in " + name +
-                " -out WITH_PUBLIC.pem writes one that does)");
-  }
+  formats::PrivateKeyBytes decoded;
+  const formats::Decoded read =
+      label == kSec1Label ? formats::ReadEcPrivateKey({bytes, length}, decoded, problem)
+                          : formats::ReadPrivateKeyInfo({bytes, length}, decoded, problem);
+  if (read != formats::Decoded::ok) return FailDecoded(name, kWhat, read, problem);
 
-  SecretText<VELMORA_PRIVATE_KEY_BUFFER> privateKey;
-  formats::PrivateKeyToText(key.d, privateKey.text);
-  char publicKey[VELMORA_PUBLIC_KEY_BUFFER];
-  formats::PublicKeyToText(key.q, publicKey);
-  if (!KeysMatch(privateKey.text, publicKey)) {
-    return Fail(name + " holds a public key that does not belong to its private key");
+  PrivateKey key;
+  formats::PrivateKeyToText(decoded.d, key.text.text);
+  if (decoded.hasPublicKey) {
+    formats::PublicKeyToText(decoded.q, key.publicKey);
+    if (!KeysBelongTogether(key.text.text, key.publicKey)) {
+      return Fail(name + " holds a public key that does not belong to its private key");
+    }
+    key.publicKnown = true;
+    key.id = KeyIdOf({key.publicKey, kPublicKeyLength});
+  } else if (!CompletePublicKey(name, key, status)) {
+    return status;
   }
-  const KeyId id = KeyIdOf({publicKey, kPublicKeyLength});
+  bool protect = true;
+  Passphrase passphrase;
+  if (!ChooseNewKeyProtection(options, "import-private", protect, passphrase, status)) {
+    return status;
+  }
   char publicFile[kTextFileSize];
   const std::size_t publicSize =
-      FormatTextFile(TextKind::publicKey, id, {publicKey, kPublicKeyLength}, publicFile);
-  SecretText<kTextFileSize> privateFile;
-  const std::size_t privateSize = FormatTextFile(
-      TextKind::privateKey, id, {privateKey.text, kPrivateKeyLength}, privateFile.text);
-  return WriteKeyPairFiles(names, publicFile, publicSize, privateFile.text, privateSize, force);
+      FormatTextFile(TextKind::publicKey, key.id, {key.publicKey, kPublicKeyLength}, publicFile);
+  PrivateKeyFile privateFile;
+  if (!FormatPrivateKeyFile(key, protect ? &passphrase : nullptr, privateFile, status)) {
+    return status;
+  }
+  return WriteKeyPairFiles(names, publicFile, publicSize, privateFile.bytes.text, privateFile.size,
+                           force);
 }
 
 }  // namespace velmora::cli

@@ -1,5 +1,6 @@
-// velmora keygen NAME[.key] [--force]: a new key pair in NAME.key (mode 0600)
-// and NAME.pub, both or neither.
+// velmora keygen NAME[.key] [--no-passphrase | --passphrase-file FILE] [--force]:
+// a new key pair in NAME.key (mode 0600), protected by a passphrase unless
+// --no-passphrase, and NAME.pub, both or neither.
 
 #include <string>
 
@@ -7,13 +8,14 @@
 #include "tools/velmora/commands.h"
 #include "tools/velmora/key_files.h"
 #include "tools/velmora/key_pair_files.h"
+#include "tools/velmora/private_key_file.h"
 #include "tools/velmora/report.h"
-#include "tools/velmora/secret_text.h"
 
 namespace velmora::cli {
 namespace {
 
-constexpr OptionSpec kKeygenOptions[] = {{"--force", "", ""}};
+constexpr OptionSpec kKeygenOptions[] = {
+    {"--force", "", ""}, kNoPassphraseOption, kPassphraseFileOption};
 
 }  // namespace
 
@@ -29,18 +31,23 @@ int RunKeygen(const Arguments& arguments) {
   const KeyPairNames names = KeyPairNamesOf(operands[0]);
   status = CheckKeyPairNames(names, force);
   if (status != kSuccess) return status;
+  bool protect = true;
+  Passphrase passphrase;
+  if (!ChooseNewKeyProtection(options, "keygen", protect, passphrase, status)) return status;
 
-  char publicKey[VELMORA_PUBLIC_KEY_BUFFER];
-  SecretText<VELMORA_PRIVATE_KEY_BUFFER> privateKey;
-  if (ECDSA_Keygen(publicKey, privateKey.text) != 1) return Fail("key generation failed");
-  const KeyId id = KeyIdOf({publicKey, kPublicKeyLength});
+  PrivateKey key;
+  if (ECDSA_Keygen(key.publicKey, key.text.text) != 1) return Fail("key generation failed");
+  key.publicKnown = true;
+  key.id = KeyIdOf({key.publicKey, kPublicKeyLength});
   char publicFile[kTextFileSize];
   const std::size_t publicSize =
-      FormatTextFile(TextKind::publicKey, id, {publicKey, kPublicKeyLength}, publicFile);
-  SecretText<kTextFileSize> privateFile;
-  const std::size_t privateSize = FormatTextFile(
-      TextKind::privateKey, id, {privateKey.text, kPrivateKeyLength}, privateFile.text);
-  return WriteKeyPairFiles(names, publicFile, publicSize, privateFile.text, privateSize, force);
+      FormatTextFile(TextKind::publicKey, key.id, {key.publicKey, kPublicKeyLength}, publicFile);
+  PrivateKeyFile privateFile;
+  if (!FormatPrivateKeyFile(key, protect ? &passphrase : nullptr, privateFile, status)) {
+    return status;
+  }
+  return WriteKeyPairFiles(names, publicFile, publicSize, privateFile.bytes.text, privateFile.size,
+                           force);
 }
 
 }  // namespace velmora::cli

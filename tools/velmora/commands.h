@@ -18,5 +18,7 @@ int RunExportSignature(const Arguments& arguments);
 int RunImportPublic(const Arguments& arguments);
 int RunImportSignature(const Arguments& arguments);
 int RunImportPrivate(const Arguments& arguments);
+int RunPassphrase(const Arguments& arguments);
+int RunPublic(const Arguments& arguments);
 
 }  // namespace velmora::cli

@@ -17,7 +17,7 @@ constexpr std::string_view kMainHelp =
     "practical: for new work use Ed25519 (minisign, or libsodium's crypto_sign).\n"
     "\n"
     "commands:\n"
-    "  keygen NAME [--force]           write a new key pair to NAME.key and NAME.pub\n"
+    "  keygen NAME [--no-passphrase]   write a new key pair to NAME.key and NAME.pub\n"
     "  sign KEY FILE... [-o OUT]       sign each FILE; the signature goes to FILE.sig\n"
     "  sign KEY --lines [FILE] [--raw] sign each line; print signature, tab, line\n"
     "  verify KEY FILE...              check each FILE against FILE.sig: \"valid\" or \"invalid\"\n"
@@ -25,6 +25,8 @@ constexpr std::string_view kMainHelp =
     "  verify KEY --lines [FILE]       check each line that sign --lines printed\n"
     "  id FILE|TEXT                    print the key id of a key or signature\n"
     "  curve [--pem]                   print the curve's domain parameters\n"
+    "  passphrase KEY [--no-passphrase]  change the passphrase of KEY, or remove it\n"
+    "  public KEY                      write the public key of the private key in KEY\n"
     "\n"
     "standard formats, for OpenSSL and other ECDSA tools:\n"
     "  export-public PUBFILE [--der]   the public key as PEM (or DER) SubjectPublicKeyInfo\n"
@@ -34,32 +36,43 @@ constexpr std::string_view kMainHelp =
     "  import-signature FILE           a DER signature as a velmora signature\n"
     "  import-private FILE NAME        a PEM EC private key as NAME.key and NAME.pub\n"
     "\n"
+    "A protected key's passphrase is asked on the terminal; scripts give\n"
+    "--passphrase-file FILE (its first line) or an open descriptor in\n"
+    "VELMORA_PASSPHRASE_FD, never the passphrase itself.\n"
     "FILE \"-\" is standard input; \"--\" ends the options. \"velmora COMMAND --help\"\n"
     "describes one command; \"velmora --version\" prints the version.\n"
     "Exit status: 0 success or valid, 1 invalid, 2 usage error, unusable input or failed output.\n";
 
 constexpr std::string_view kKeygenHelp =
-    "usage: velmora keygen NAME [--force]\n"
+    "usage: velmora keygen NAME [--passphrase-file FILE | --no-passphrase] [--force]\n"
     "\n"
     "Makes a new key pair and writes the private key to NAME.key (readable by you\n"
     "alone) and the public key to NAME.pub; \"keygen carol.key\" writes carol.key\n"
-    "and carol.pub. Each file holds a first line naming what it holds and the key\n"
-    "id (\"velmora public key 3F2A9C01D4E5B6A7\"), then the key's text. Both files\n"
-    "appear together or not at all. Existing files are never replaced unless\n"
-    "--force is given.\n";
+    "and carol.pub. The private key is protected by a passphrase, asked twice on\n"
+    "the terminal (not shown), or read from the first line of FILE, or from the\n"
+    "open descriptor VELMORA_PASSPHRASE_FD names (\"VELMORA_PASSPHRASE_FD=3\n"
+    "velmora keygen alice 3<secret\"). Without a terminal or either of those,\n"
+    "keygen refuses. The file is PEM \"ENCRYPTED PRIVATE KEY\" (PKCS#8: PBKDF2-\n"
+    "HMAC-SHA256 with 600,000 iterations, AES-256-CBC), which OpenSSL opens too.\n"
+    "With --no-passphrase the private key file holds the plain key instead: a\n"
+    "line naming it and the key id, then the key's text. NAME.pub holds\n"
+    "\"velmora public key 3F2A9C01D4E5B6A7\" and the public key's text. Both\n"
+    "files appear together or not at all. Existing files are never replaced\n"
+    "unless --force is given.\n";
 
 constexpr std::string_view kSignHelp =
-    "usage: velmora sign KEY FILE... [-o OUT] [--force]\n"
-    "       velmora sign KEY --lines [FILE] [--raw]\n"
+    "usage: velmora sign KEY FILE... [-o OUT] [--force] [--passphrase-file FILE]\n"
+    "       velmora sign KEY --lines [FILE] [--raw] [--passphrase-file FILE]\n"
     "\n"
     "Signs each FILE with the private key in KEY and writes its signature to\n"
     "FILE.sig, or, for one FILE, to OUT with -o (\"-o -\": standard output). FILE\n"
     "\"-\" signs standard input, and the signature then goes to standard output\n"
     "unless -o names a file. The signature file holds \"velmora signature KEYID\"\n"
     "and the 44-character text. An existing file is never replaced unless --force\n"
-    "is given. KEY must be accessible to its owner alone. Messages are at most\n"
-    "4294967295 bytes. A FILE that fails leaves the others signed; the exit status\n"
-    "is the worst.\n"
+    "is given. KEY must be accessible to its owner alone; a protected KEY's\n"
+    "passphrase is asked on the terminal, or read from --passphrase-file or\n"
+    "VELMORA_PASSPHRASE_FD. Messages are at most 4294967295 bytes. A FILE that\n"
+    "fails leaves the others signed; the exit status is the worst.\n"
     "\n"
     "--lines signs each line of FILE (standard input when FILE is \"-\" or absent)\n"
     "as one message and prints, for each, the signature, a tab and the line; with\n"
@@ -167,17 +180,39 @@ constexpr std::string_view kImportSignatureHelp =
     "id. FILE \"-\" is standard input.\n";
 
 constexpr std::string_view kImportPrivateHelp =
-    "usage: velmora import-private FILE NAME [--force]\n"
+    "usage: velmora import-private FILE NAME [--passphrase-file FILE | --no-passphrase]\n"
+    "                              [--force]\n"
     "\n"
     "Reads an unencrypted EC private key in PEM, SEC 1 (\"EC PRIVATE KEY\") or\n"
     "PKCS#8 (\"PRIVATE KEY\"), on velmora's curve with its public key, and writes\n"
-    "the key pair NAME.key (readable by you alone) and NAME.pub as keygen does.\n"
+    "the key pair NAME.key (readable by you alone) and NAME.pub as keygen does:\n"
+    "protected by a passphrase unless --no-passphrase.\n"
     "A key made with OpenSSL on the curve:\n"
     "\n"
     "  velmora curve --pem >curve.pem\n"
     "  openssl genpkey -paramfile curve.pem -out carol.pem\n"
     "  velmora import-private carol.pem carol\n"
     "\n"
-    "Existing files are never replaced unless --force is given.\n";
+    "A key OpenSSL protected (PKCS#8 with PBES2, AES-256-CBC and HMAC-SHA256)\n"
+    "needs no import: velmora signs with it as it is. Existing files are never\n"
+    "replaced unless --force is given.\n";
+
+constexpr std::string_view kPassphraseHelp =
+    "usage: velmora passphrase KEY [--no-passphrase] [--passphrase-file FILE]\n"
+    "                              [--new-passphrase-file FILE]\n"
+    "\n"
+    "Protects the private key in KEY with a new passphrase, asked twice on the\n"
+    "terminal or read from --new-passphrase-file or VELMORA_NEW_PASSPHRASE_FD;\n"
+    "with --no-passphrase writes it plain. A protected KEY's current passphrase\n"
+    "is asked first (or --passphrase-file, VELMORA_PASSPHRASE_FD). KEY is\n"
+    "replaced in one step: a failure leaves it as it was.\n";
+
+constexpr std::string_view kPublicHelp =
+    "usage: velmora public KEY [-o OUT] [--force] [--passphrase-file FILE]\n"
+    "\n"
+    "Writes the public key file of the private key in KEY, to standard output or\n"
+    "to OUT: to recover a lost NAME.pub. A protected KEY holds its public key\n"
+    "beside the private one, under the passphrase; for a plain KEY it is\n"
+    "computed.\n";
 
 }  // namespace velmora::cli

@@ -184,8 +184,7 @@ bool AcceptText(const std::string& name, TextKind kind, const LoadedFile& file,
   }
   // As ssh does: a key others could read or replace may be theirs as well.
   if (kind == TextKind::privateKey && file.othersHaveAccess) {
-    status = Fail(name + " is open to other users; a private key must be accessible to its " +
-                  "owner alone: chmod 600 " + name);
+    status = FailOpenToOthers(name);
     return false;
   }
   if (kind == TextKind::publicKey) {
@@ -227,6 +226,28 @@ bool ReadTextFile(const std::string& name, TextKind kind, char* out, std::size_t
   std::memcpy(out, text.data(), text.size());
   out[text.size()] = '\0';
   return true;
+}
+
+bool TextFromContent(const std::string& name, std::string_view content, TextKind kind,
+                     bool othersHaveAccess, char* out, std::size_t outSize, KeyId& id,
+                     int& status) {
+  LoadedFile file;
+  file.othersHaveAccess = othersHaveAccess;
+  file.found = ParseTextFile(content, file.text, file.id, file.idMalformed);
+  std::string_view text;
+  if (!AcceptText(name, kind, file, text, id, status)) return false;
+  if (text.size() >= outSize) {
+    status = Fail(name + " does not hold " + KindName(kind));
+    return false;
+  }
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+  return true;
+}
+
+int FailOpenToOthers(const std::string& name) {
+  return Fail(name + " is open to other users; a private key must be accessible to its " +
+              "owner alone: chmod 600 " + name);
 }
 
 bool ReadKeyIdOfFile(const std::string& name, KeyId& id, int& status) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "tools/velmora/formats/known_identifiers.h"
 #include "tools/velmora/formats/public_arithmetic.h"
 
 namespace velmora::formats {
@@ -12,34 +13,6 @@ namespace {
 constexpr std::uint8_t kEcPublicKey[] = {0x2a, 0x86, 0x48, 0xce, 0x3d, 0x02, 0x01};
 constexpr std::uint8_t kPrimeField[] = {0x2a, 0x86, 0x48, 0xce, 0x3d, 0x01, 0x01};
 constexpr std::uint8_t kBinaryField[] = {0x2a, 0x86, 0x48, 0xce, 0x3d, 0x01, 0x02};
-
-// Names for the identifiers a user is likely to meet instead of velmora's curve.
-struct KnownIdentifier {
-  std::string_view dotted, name;
-};
-constexpr KnownIdentifier kKnownIdentifiers[] = {
-    {"1.2.840.10045.3.1.7", "prime256v1 (P-256)"},
-    {"1.3.132.0.34", "secp384r1 (P-384)"},
-    {"1.3.132.0.35", "secp521r1 (P-521)"},
-    {"1.3.132.0.10", "secp256k1"},
-    {"1.3.132.0.33", "secp224r1 (P-224)"},
-    {"1.2.840.10045.3.1.1", "prime192v1 (P-192)"},
-    {"1.3.132.0.28", "secp128r1"},
-    {"1.3.132.0.29", "secp128r2"},
-    {"1.2.840.113549.1.1.1", "rsaEncryption"},
-    {"1.2.840.10040.4.1", "dsa"},
-    {"1.3.101.110", "X25519"},
-    {"1.3.101.112", "Ed25519"},
-    {"1.3.101.113", "Ed448"},
-};
-
-std::string Described(std::span<const std::uint8_t> identifier) {
-  const std::string dotted = DottedIdentifier(identifier);
-  for (const KnownIdentifier& known : kKnownIdentifiers) {
-    if (known.dotted == dotted) return std::string(known.name) + " (" + dotted + ")";
-  }
-  return dotted;
-}
 
 bool SameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
@@ -142,7 +115,8 @@ Decoded ReadCurveParameters(DerReader& reader) {
   std::span<const std::uint8_t> identifier;
   if (DerNextIs(reader, kDerObjectIdentifier)) {
     if (!DerReadObjectIdentifier(reader, identifier)) return Decoded::malformed;
-    problem = "it names the curve " + Described(identifier) + " rather than giving velmora's";
+    problem =
+        "it names the curve " + DescribedIdentifier(identifier) + " rather than giving velmora's";
     return Decoded::foreign;
   }
   if (DerNextIs(reader, kDerNull)) {
@@ -169,7 +143,7 @@ Decoded ReadCurveParameters(DerReader& reader) {
     return Decoded::foreign;
   }
   if (!SameBytes(identifier, kPrimeField)) {
-    problem = "its field type is " + Described(identifier) + ", not a prime field";
+    problem = "its field type is " + DescribedIdentifier(identifier) + ", not a prime field";
     return Decoded::foreign;
   }
   std::uint8_t buffer[66];
@@ -222,7 +196,8 @@ Decoded ReadEcAlgorithm(DerReader& reader) {
     return Decoded::malformed;
   }
   if (!SameBytes(identifier, kEcPublicKey)) {
-    problem = "its algorithm is " + Described(identifier) + ", not an EC key (id-ecPublicKey)";
+    problem =
+        "its algorithm is " + DescribedIdentifier(identifier) + ", not an EC key (id-ecPublicKey)";
     return Decoded::foreign;
   }
   const Decoded curve = ReadCurveParameters(algorithm);
