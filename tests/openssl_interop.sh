@@ -30,7 +30,7 @@ message() {
 }
 
 # velmora signs, OpenSSL checks.
-"$velmora" keygen alice
+"$velmora" keygen alice --no-passphrase
 "$velmora" export-public alice.pub >alice.pem
 "$velmora" export-public alice.pub --der -o alice.der
 for i in $(seq 1 50); do
@@ -62,8 +62,8 @@ fi
 "$openssl" genpkey -paramfile curve.pem -out carol.pem
 "$openssl" ec -in carol.pem -out carol-sec1.pem 2>/dev/null
 "$openssl" pkey -in carol.pem -pubout -out carol-public.pem
-"$velmora" import-private carol.pem carol
-"$velmora" import-private carol-sec1.pem carol-sec1
+"$velmora" import-private carol.pem carol --no-passphrase
+"$velmora" import-private carol-sec1.pem carol-sec1 --no-passphrase
 [[ $(stat -c %a carol.key) == 600 ]] || fail "carol.key has mode $(stat -c %a carol.key)"
 cmp -s carol.key carol-sec1.key && cmp -s carol.pub carol-sec1.pub ||
   fail "the PKCS#8 and SEC 1 forms of one key import differently"

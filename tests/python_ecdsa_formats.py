@@ -71,7 +71,7 @@ def main():
         os.chdir(folder)
 
         # velmora -> python-ecdsa
-        run(velmora, "keygen", "alice")
+        run(velmora, "keygen", "alice", "--no-passphrase")
         pem = run(velmora, "export-public", "alice.pub")
         key = VerifyingKey.from_pem(pem.decode())
         generator = key.curve.generator
@@ -112,7 +112,7 @@ def main():
         for form in ("ssleay", "pkcs8"):
             with open(f"bob-{form}.pem", "wb") as f:
                 f.write(signing.to_pem(format=form, curve_parameters_encoding="explicit"))
-            run(velmora, "import-private", f"bob-{form}.pem", f"bob-{form}")
+            run(velmora, "import-private", f"bob-{form}.pem", f"bob-{form}", "--no-passphrase")
             (d,) = integers(text_of(f"bob-{form}.key"), 1)
             check(d == signing.privkey.secret_multiplier, f"import-private ({form}): another d")
         imported = run(velmora, "import-public", "bob.pem")

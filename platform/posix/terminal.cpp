@@ -53,11 +53,12 @@ bool OpenHiddenTerminal(const char* prompt) {
   for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
     ::sigaction(kSignals[i], &action, &previous[i]);
   }
-  Write(terminal, prompt);
+  // Echo off before the prompt shows: whatever is typed after it stays hidden.
   termios quiet = saved;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   quiet.c_lflag |= ICANON;
   ::tcsetattr(terminal, TCSAFLUSH, &quiet);
+  Write(terminal, prompt);
   return true;
 }
 

@@ -39,9 +39,9 @@ bool OpenHiddenTerminal(const char* prompt) {
     return false;
   }
   ::SetConsoleCtrlHandler(RestoreOnInterrupt, TRUE);
-  WriteConsoleText(prompt);
   ::SetConsoleMode(input, (savedMode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) &
                               ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  WriteConsoleText(prompt);
   return true;
 }
 
