@@ -27,6 +27,8 @@ struct SecretBytes {
   }
 };
 
+constexpr const char* kNoKey = "its decryption gives no key: a wrong passphrase, or a damaged file";
+
 Opened Failed(Opened outcome, std::string& problem, const std::string& why) {
   problem = why;
   return outcome;
@@ -91,11 +93,19 @@ Opened DecryptProtectedKey(const ProtectedKey& key, std::span<const char> passph
                            formats::PrivateKeyBytes& privateKey, std::string& problem) {
   const formats::Pbes2Parameters& parameters = key.parameters;
   SecretBytes secret;
+  if (!DerivePassphraseKey(passphrase, {parameters.salt, parameters.saltLength},
+                           parameters.iterations, secret.key)) {
+    return Failed(Opened::unavailable, problem, "the platform's cryptography failed");
+  }
+  return DecryptWithKey(key, secret.key, privateKey, problem);
+}
+
+Opened DecryptWithKey(const ProtectedKey& key, std::span<const std::uint8_t, kAesKeyLength> aesKey,
+                      formats::PrivateKeyBytes& privateKey, std::string& problem) {
+  SecretBytes secret;
   std::memcpy(secret.bytes, key.encrypted.data(), key.encrypted.size());
   const std::span<std::uint8_t> blocks(secret.bytes, key.encrypted.size());
-  if (!DerivePassphraseKey(passphrase, {parameters.salt, parameters.saltLength},
-                           parameters.iterations, secret.key) ||
-      !DecryptBlocks(secret.key, parameters.iv, blocks)) {
+  if (!DecryptBlocks(aesKey, key.parameters.iv, blocks)) {
     return Failed(Opened::unavailable, problem, "the platform's cryptography failed");
   }
   // A wrong key gives random bytes: their padding, and then their DER, fail.
@@ -104,13 +114,13 @@ Opened DecryptProtectedKey(const ProtectedKey& key, std::span<const char> passph
   for (std::size_t i = 0; padded && i < padding; ++i) {
     padded = blocks[blocks.size() - 1 - i] == padding;
   }
-  if (!padded) return Failed(Opened::wrongPassphrase, problem, "");
+  if (!padded) return Failed(Opened::wrongPassphrase, problem, kNoKey);
   std::string inner;
   switch (formats::ReadPrivateKeyInfo(blocks.first(blocks.size() - padding), privateKey, inner)) {
     case formats::Decoded::ok:
       return Opened::ok;
     case formats::Decoded::malformed:
-      return Failed(Opened::wrongPassphrase, problem, "");
+      return Failed(Opened::wrongPassphrase, problem, kNoKey);
     case formats::Decoded::foreign:
       return Failed(Opened::foreign, problem, inner);
     case formats::Decoded::unsupported:

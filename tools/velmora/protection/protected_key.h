@@ -11,6 +11,7 @@
 
 #include "tools/velmora/formats/ec_private_key.h"
 #include "tools/velmora/formats/encrypted_private_key.h"
+#include "tools/velmora/protection/key_protection.h"
 
 namespace velmora::protection {
 
@@ -51,5 +52,9 @@ Opened ReadProtectedKey(std::span<const std::uint8_t> der, ProtectedKey& key, st
 // `problem` (none for a wrong passphrase).
 Opened DecryptProtectedKey(const ProtectedKey& key, std::span<const char> passphrase,
                            formats::PrivateKeyBytes& privateKey, std::string& problem);
+
+// DecryptProtectedKey's work after PBKDF2: with the AES key already derived.
+Opened DecryptWithKey(const ProtectedKey& key, std::span<const std::uint8_t, kAesKeyLength> aesKey,
+                      formats::PrivateKeyBytes& privateKey, std::string& problem);
 
 }  // namespace velmora::protection
