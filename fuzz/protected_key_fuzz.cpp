@@ -80,7 +80,7 @@ void CheckProtectedKey(std::span<const std::uint8_t> der) {
   const protection::Opened opened = protection::DecryptWithKey(key, aesKey, privateKey, problem);
   Require((opened == protection::Opened::ok) == problem.empty());
   if (opened != protection::Opened::ok) return;
-  Require(!privateKey.hasPublicKey || formats::IsOnCurve(privateKey.q));
+  Require(!privateKey.hasPublicKey || formats::IsOnCurveVar(privateKey.q));
   // OpenSSL runs the input's own iterations: asked only where they are those run here.
   if (parameters.iterations <= kMostIterationsRun) {
     formats::Integer128 d;

@@ -670,6 +670,18 @@ const Case kCases[] = {
      "on: give --new-passphrase-file FILE or VELMORA_NEW_PASSPHRASE_FD, or --no-passphrase for a "
      "key without one",
      "cmp alice.key before.key"},
+    {"PemPrivateKeyWhereThePublicKeyBelongs",
+     "$V curve --pem >curve.pem && openssl genpkey -paramfile curve.pem -out carol.pem && "
+     "$V verify carol.pem signature message",
+     2, "", "velmora: carol.pem holds a private key, not a public key"},
+    {"PemPublicKeyWhereVelmorasBelongs",
+     "$V export-public alice.pub -o alice.pem && $V verify alice.pem signature message", 2, "",
+     "velmora: alice.pem holds a PEM public key; \"velmora import-public alice.pem\" turns it "
+     "into a velmora public key"},
+    {"IdOfAProtectedKey",
+     "$V keygen carol --passphrase-file pw && $V id carol.key --passphrase-file pw >key.id && "
+     "$V id carol.pub | cmp - key.id",
+     0, "", ""},
     {"PublicOfAPlainKey", "rm alice.pub && $V public alice.key -o alice.pub", 0, "", "",
      "cmp alice.pub saved.pub"},
     {"PublicOfABarePlainKey",

@@ -113,11 +113,12 @@ constexpr std::string_view kVerifyHelp =
     "  velmora verify -q -P \"$(sed -n 2p alice.pub)\" -m *.txt\n";
 
 constexpr std::string_view kIdHelp =
-    "usage: velmora id FILE|TEXT\n"
+    "usage: velmora id FILE|TEXT [--passphrase-file FILE]\n"
     "\n"
     "Prints the key id of a key or signature file: for a public key the first 8\n"
     "bytes of SHA-1 of its text in hex, for a private key or a signature the id\n"
-    "its first line names. TEXT is a public key's 44-character text.\n"
+    "its first line names; for a protected private key, once its passphrase\n"
+    "opens it. TEXT is a public key's 44-character text.\n"
     "\n"
     "  velmora id alice.pub\n";
 

@@ -106,6 +106,7 @@ Found ParseTextFile(std::string_view content, std::string_view& text, KeyId& id,
 struct LoadedFile {
   SecretText<kTextFileLimit> bytes;
   bool othersHaveAccess = false;
+  std::string_view content;  // all of it
   Found found = Found::nothing;
   std::string_view text;
   KeyId id;
@@ -139,7 +140,8 @@ bool LoadTextFile(const std::string& name, std::string_view what, Naming naming,
                     std::to_string(kTextFileLimit) + " bytes)");
       return false;
   }
-  file.found = ParseTextFile({file.bytes.text, size}, file.text, file.id, file.idMalformed);
+  file.content = {file.bytes.text, size};
+  file.found = ParseTextFile(file.content, file.text, file.id, file.idMalformed);
   return true;
 }
 
@@ -151,6 +153,18 @@ bool AcceptText(const std::string& name, TextKind kind, const LoadedFile& file,
                 std::string_view& text, KeyId& id, int& status) {
   const Found found = file.found;
   const std::string doesNotHold = name + " does not hold " + KindName(kind);
+  // A key in a standard form where velmora's text belongs: say which.
+  if (kind != TextKind::privateKey &&
+      file.content.find("PRIVATE KEY-----") != std::string_view::npos) {
+    status = Fail(name + " holds a private key, not " + KindName(kind));
+    return false;
+  }
+  if (kind == TextKind::publicKey &&
+      file.content.find("-----BEGIN PUBLIC KEY-----") != std::string_view::npos) {
+    status = Fail(name + " holds a PEM public key; \"velmora import-public " + name +
+                  "\" turns it into a velmora public key");
+    return false;
+  }
   switch (found) {
     case Found::privateKey:
     case Found::publicKey:
@@ -233,6 +247,7 @@ bool TextFromContent(const std::string& name, std::string_view content, TextKind
                      int& status) {
   LoadedFile file;
   file.othersHaveAccess = othersHaveAccess;
+  file.content = content;
   file.found = ParseTextFile(content, file.text, file.id, file.idMalformed);
   std::string_view text;
   if (!AcceptText(name, kind, file, text, id, status)) return false;

@@ -153,6 +153,20 @@ bool ReadAndUnlockPrivateKey(const std::string& name, const Options& options, Pr
   return ReadPrivateKey(name, key, status) && UnlockPrivateKey(name, options, key, status);
 }
 
+bool IsPemPrivateKeyFile(const std::string& name) {
+  SecretText<kEncodedFileLimit> file;
+  std::size_t size = 0;
+  bool othersHaveAccess = false;
+  platform::SystemError error = 0;
+  if (platform::ReadSmallFile(name.c_str(), file.text, sizeof file.text, size, othersHaveAccess,
+                              error) != platform::FileOpen::opened) {
+    return false;
+  }
+  const std::string_view content(file.text, size);
+  return formats::LooksLikePem(content) &&
+         content.find("PRIVATE KEY-----") != std::string_view::npos;
+}
+
 bool CompletePublicKey(const std::string& name, PrivateKey& key, int& status) {
   if (key.publicKnown) return true;
   if (!PublicKeyOf(key.text.text, key.publicKey)) {

@@ -46,6 +46,10 @@ bool UnlockPrivateKey(const std::string& name, const Options& options, PrivateKe
 bool ReadAndUnlockPrivateKey(const std::string& name, const Options& options, PrivateKey& key,
                              int& status);
 
+// Whether `name` is a readable file holding a PEM private key (protected or
+// not); false for anything else, which the caller then reads its own way.
+bool IsPemPrivateKeyFile(const std::string& name);
+
 // Makes the public key known: from the library's multiplication where the
 // file did not hold it.
 bool CompletePublicKey(const std::string& name, PrivateKey& key, int& status);
