@@ -678,6 +678,11 @@ const Case kCases[] = {
      "$V export-public alice.pub -o alice.pem && $V verify alice.pem signature message", 2, "",
      "velmora: alice.pem holds a PEM public key; \"velmora import-public alice.pem\" turns it "
      "into a velmora public key"},
+    {"ImportPrivateWithoutItsPublicKey",
+     "$V curve --pem >curve.pem && openssl genpkey -paramfile curve.pem -out carol.pem && "
+     "openssl ec -in carol.pem -no_public -out bare.pem 2>/dev/null && "
+     "$V import-private bare.pem carol --no-passphrase",
+     0, "", "", "openssl pkey -in carol.pem -pubout | $V import-public - | cmp - carol.pub"},
     {"IdOfAProtectedKey",
      "$V keygen carol --passphrase-file pw && $V id carol.key --passphrase-file pw >key.id && "
      "$V id carol.pub | cmp - key.id",
