@@ -65,7 +65,12 @@
  * verifier keeps only the digest's leftmost 128 bits, and so rejects every
  * signature made here. To verify with a standard tool, compute
  * e = SHA-1(message) mod n yourself and pass e, as 16 big-endian bytes, as the
- * "digest" (python-ecdsa: VerifyingKey.verify_digest). */
+ * "digest" (python-ecdsa: VerifyingKey.verify_digest). The velmora program
+ * writes all three pieces for OpenSSL:
+ *   velmora export-public alice.pub >alice.pem
+ *   velmora export-signature order.txt.sig >order.der
+ *   velmora digest --binary order.txt >order.e
+ *   openssl pkeyutl -verify -pubin -inkey alice.pem -in order.e -sigfile order.der */
 #define VELMORA_CURVE_P "ffffffffffffffff0000000000000017"
 #define VELMORA_CURVE_A "ffffffffffffffff0000000000000014"
 #define VELMORA_CURVE_B "64dce90633842dfe1122203ddc8cd375"

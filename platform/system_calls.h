@@ -88,6 +88,21 @@ enum class StandardStream { output, error };
 SystemError WriteSomeToStandardStream(StandardStream stream, const char* bytes, std::size_t size,
                                       std::size_t& written);
 
+enum class ByteRead { byte, end, failed };
+
+namespace os {
+// The process's terminal with echo off, once `prompt` is written to it; false
+// when the process has no terminal. Until CloseHiddenTerminal, a signal or
+// Ctrl+C that ends the program puts echo back first.
+bool OpenHiddenTerminal(const char* prompt);
+ByteRead ReadTerminalByte(char& byte, SystemError& error);
+// Echo back on, a line break written (the user's was not echoed), closed.
+void CloseHiddenTerminal();
+
+bool DescriptorIsOpen(int descriptor);
+ByteRead ReadDescriptorByte(int descriptor, char& byte, SystemError& error);
+}  // namespace os
+
 // What ends a line of text on this system.
 extern const char kLineEnd[];
 

@@ -48,14 +48,14 @@ struct Case {
 // the pair, and bob's pair, fixed so that its key id is known here.
 #define BOB_KEY_ID "705BB55DB8E6C00C"
 constexpr const char* kSetUp =
-    "$V keygen alice && cp alice.key saved.key && cp alice.pub saved.pub && "
+    "$V keygen alice --no-passphrase && cp alice.key saved.key && cp alice.pub saved.pub && "
     "printf 'velmora private key " BOB_KEY_ID
     "\\n0zBmuFIlwkxFWEUbWVnEZQ==\\n' >bob.key && "
     "chmod 600 bob.key && "
     "printf 'velmora public key " BOB_KEY_ID
     "\\ncJjJJkCYtJxdCKa9gJJGecujkujnQvJGI1m+As7Pwt8=\\n' >bob.pub && "
     "printf 'Pay Bob 10 coins.\\n' >message && $V sign alice.key message && "
-    "cp message.sig signature";
+    "cp message.sig signature && printf 'correct horse\\n' >pw && chmod 600 pw";
 
 // In `out`, `err` and `outHas`, {alice} stands for the key id of alice.pub.
 #define ALICE "{alice}"
@@ -73,8 +73,8 @@ constexpr const char* kSetUp =
 
 // A failed keygen leaves no file behind: neither the pair it was making nor a
 // temporary one.
-#define ONLY_THE_SET_UP_FILES                                                                 \
-  "[ \"$(ls -A | tr '\\n' ' ')\" = 'alice.key alice.pub bob.key bob.pub message message.sig " \
+#define ONLY_THE_SET_UP_FILES                                                                    \
+  "[ \"$(ls -A | tr '\\n' ' ')\" = 'alice.key alice.pub bob.key bob.pub message message.sig pw " \
   "saved.key saved.pub signature ' ]"
 #define ONLY_THE_SET_UP_FILES_AND_CAROL                                                       \
   "[ \"$(ls -A | tr '\\n' ' ')\" = 'alice.key alice.pub bob.key bob.pub carol.key carol.pub " \
@@ -133,7 +133,7 @@ const Case kCases[] = {
 
     // keygen: two files, each a first line naming what it holds and the key id
     // (SHA-1 of the public key text), then the text.
-    {"KeygenWritesNamedFilesWithTheKeyId", "$V keygen carol", 0, "", "",
+    {"KeygenWritesNamedFilesWithTheKeyId", "$V keygen carol --no-passphrase", 0, "", "",
      "[ $(wc -l <carol.key) = 2 ] && [ $(wc -l <carol.pub) = 2 ] && "
      "[ \"$(sed -n 1p carol.key)\" = \"velmora private key " KEY_ID_OF(
          "carol.pub") "\" ] && "
@@ -142,7 +142,7 @@ const Case kCases[] = {
                                        "sed -n 2p carol.key | grep -Eqx '[A-Za-z0-9+/]{22}==' && "
                                        "sed -n 2p carol.pub | grep -Eqx '[A-Za-z0-9+/]{43}=' && "
                                        "[ $(stat -c %a carol.key) = 600 ]"},
-    {"KeygenNameWithDotKey", "$V keygen carol.key", 0, "", "",
+    {"KeygenNameWithDotKey", "$V keygen carol.key --no-passphrase", 0, "", "",
      "[ -s carol.key ] && [ -s carol.pub ] && [ ! -e carol.key.key ] && [ ! -e carol.key.pub ]"},
     {"KeygenRefusesToReplaceWithoutForce", "$V keygen alice", 2, "",
      "velmora: alice.key exists; use --force to replace it",
@@ -150,8 +150,9 @@ const Case kCases[] = {
     {"KeygenPrivateKeyAloneStillBlocks", "rm alice.pub && $V keygen alice", 2, "",
      "velmora: alice.key exists; use --force to replace it",
      "[ ! -e alice.pub ] && cmp alice.key saved.key"},
-    {"KeygenForceReplacesTheKeyAndItsMode", "chmod 644 alice.key && $V keygen alice --force", 0, "",
-     "", "! cmp -s alice.key saved.key && [ $(stat -c %a alice.key) = 600 ]"},
+    {"KeygenForceReplacesTheKeyAndItsMode",
+     "chmod 644 alice.key && $V keygen alice --no-passphrase --force", 0, "", "",
+     "! cmp -s alice.key saved.key && [ $(stat -c %a alice.key) = 600 ]"},
 
     // sign writes FILE.sig, never over an existing file without --force; -o
     // sends it elsewhere, "-o -" to standard output.
@@ -454,6 +455,264 @@ const Case kCases[] = {
     {"HelpAfterDoubleDashIsAFile", "$V verify alice.pub -- --help", 2, "",
      "velmora: cannot read --help.sig: No such file or directory"},
 
+    // The standard formats: what goes wrong is named, and nothing is written.
+    {"ExportPublicHelp", "$V export-public --help", 0, nullptr, "", "true",
+     "openssl pkeyutl -verify -pubin -inkey alice.pem -in order.e -sigfile order.der"},
+    {"ExportSignatureHelp", "$V export-signature --help", 0, nullptr, "", "true",
+     "usage: velmora export-signature"},
+    {"DigestHelp", "$V digest --help", 0, nullptr, "", "true", "usage: velmora digest"},
+    {"ImportPublicHelp", "$V import-public --help", 0, nullptr, "", "true",
+     "usage: velmora import-public"},
+    {"ImportSignatureHelp", "$V import-signature --help", 0, nullptr, "", "true",
+     "usage: velmora import-signature"},
+    {"ImportPrivateHelp", "$V import-private --help", 0, nullptr, "", "true",
+     "velmora curve --pem >curve.pem"},
+    {"DigestOfStandardInput", "printf abc | $V digest -", 0, "4706816b3bf4a76d5091262b0ddf5a5f\n",
+     ""},
+    {"DigestOfTheEmptyFile", ": >empty && $V digest empty", 0, "5e6b4b0dd93d141e06915d6880e25073\n",
+     ""},
+    {"DigestBinary", "printf abc | $V digest --binary - | od -An -tx1 | tr -d ' \\n'", 0,
+     "4706816b3bf4a76d5091262b0ddf5a5f", ""},
+    {"DigestOfMissingFile", "$V digest missing", 2, "",
+     "velmora: cannot read missing: No such file or directory"},
+    {"ExportAndImportPublicKey", "$V export-public alice.pub | $V import-public -", 0, nullptr, "",
+     "$V export-public alice.pub -o alice.pem && $V import-public alice.pem -o back.pub && "
+     "cmp back.pub alice.pub && $V export-public alice.pub --der -o alice.der && "
+     "$V import-public alice.der | cmp - alice.pub && head -n 1 alice.pem | "
+     "grep -qx -- '-----BEGIN PUBLIC KEY-----'",
+     "velmora public key " ALICE "\n"},
+    {"ExportAndImportSignature",
+     "$V export-signature signature -o signature.der && "
+     "$V import-signature signature.der -o imported.sig && $V verify alice.pub imported.sig "
+     "message",
+     0, "valid\n", "", "[ \"$(sed -n 1p imported.sig)\" = 'velmora signature' ]"},
+    {"ExportPublicOfAPrivateKey", "$V export-public alice.key", 2, "",
+     "velmora: alice.key holds a private key, not a public key"},
+    {"ExportSignatureOfAPublicKey", "$V export-signature alice.pub", 2, "",
+     "velmora: alice.pub holds a public key, not a signature"},
+    {"ExportPublicOfAPointOffTheCurve",
+     "printf 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\\n' >zero.pub && $V export-public "
+     "zero.pub",
+     2, "", "velmora: zero.pub holds a public key that is not a point on velmora's curve"},
+    {"ExportPublicRefusesToReplace", "$V export-public alice.pub -o alice.key", 2, "",
+     "velmora: alice.key exists; use --force to replace it", "cmp alice.key saved.key"},
+    {"ExportPublicToFullDisk", "$V export-public alice.pub >/dev/full", 2, "",
+     "velmora: cannot write to standard output: No space left on device"},
+    {"ImportPublicOnANamedCurve",
+     "openssl ecparam -name prime256v1 -genkey -noout | openssl ec -pubout -out p256.pem "
+     "2>/dev/null && $V import-public p256.pem",
+     2, "",
+     "velmora: p256.pem is not a public key (SubjectPublicKeyInfo, PEM or DER) on velmora's "
+     "curve: it names the curve prime256v1 (P-256) (1.2.840.10045.3.1.7) rather than giving "
+     "velmora's"},
+    {"ImportPublicOfAnotherBlock", "$V curve --pem >curve.pem && $V import-public curve.pem", 2, "",
+     "velmora: curve.pem is not a public key (SubjectPublicKeyInfo, PEM or DER) on velmora's "
+     "curve: it holds EC PARAMETERS, not PUBLIC KEY"},
+    {"ImportPublicCutShort",
+     "$V export-public alice.pub --der | head -c 100 >cut.der && $V import-public cut.der", 2, "",
+     "velmora: cut.der is not a public key (SubjectPublicKeyInfo, PEM or DER): an element longer "
+     "than the data that holds it (at byte 0)"},
+    {"ImportPublicRefusesToReplace",
+     "$V export-public alice.pub -o alice.pem && "
+     "$V import-public alice.pem -o alice.pub",
+     2, "", "velmora: alice.pub exists; use --force to replace it", "cmp alice.pub saved.pub"},
+    {"ImportSignatureOfText", "echo hello >hello && $V import-signature hello", 2, "",
+     "velmora: hello is not a DER signature (ECDSA-Sig-Value): element 0x68 where 0x30 was due "
+     "(at byte 0)"},
+    {"ImportSignatureWithRZero",
+     "printf '\\060\\006\\002\\001\\000\\002\\001\\001' >zero.der && "
+     "$V import-signature zero.der",
+     2, "",
+     "velmora: zero.der is not a DER signature (ECDSA-Sig-Value) on velmora's curve: its r is "
+     "not in 1..n-1"},
+    {"ImportPrivateRefusesToReplace",
+     "$V curve --pem >curve.pem && openssl genpkey -paramfile curve.pem -out carol.pem && "
+     "$V import-private carol.pem alice",
+     2, "", "velmora: alice.key exists; use --force to replace it",
+     "cmp alice.key saved.key && cmp alice.pub saved.pub && $V import-private carol.pem alice "
+     "--force --no-passphrase && ! cmp -s alice.key saved.key && [ $(stat -c %a alice.key) = 600 "
+     "]"},
+    {"ImportPrivateOfAPublicKey",
+     "$V export-public alice.pub -o alice.pem && $V import-private alice.pem carol", 2, "",
+     "velmora: alice.pem is not a PEM EC private key on velmora's curve: it holds PUBLIC KEY, not "
+     "EC PRIVATE KEY or PRIVATE KEY or ENCRYPTED PRIVATE KEY",
+     "[ ! -e carol.key ] && [ ! -e carol.pub ]"},
+    {"ImportPrivateOnANamedCurve",
+     "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:prime256v1 -out p256.pem && "
+     "$V import-private p256.pem carol",
+     2, "",
+     "velmora: p256.pem is not a PEM EC private key on velmora's curve: it names the curve "
+     "prime256v1 (P-256) (1.2.840.10045.3.1.7) rather than giving velmora's",
+     "[ ! -e carol.key ] && [ ! -e carol.pub ]"},
+    // SEC 1's fixed layout: 24 bytes up to and with d, then the curve and the
+    // public key. One key's d with another's public key is caught.
+    {"ImportPrivateWithAnotherKeysPublicKey",
+     "$V curve --pem >curve.pem && for k in 1 2; do openssl genpkey -paramfile curve.pem | "
+     "openssl ec -outform DER -out k$k.der 2>/dev/null; done && "
+     "{ head -c 24 k1.der; tail -c +25 k2.der; } >mixed.der && "
+     "{ echo '-----BEGIN EC PRIVATE KEY-----'; base64 mixed.der; "
+     "echo '-----END EC PRIVATE KEY-----'; } >mixed.pem && $V import-private mixed.pem carol",
+     2, "", "velmora: mixed.pem holds a public key that does not belong to its private key",
+     "[ ! -e carol.key ] && [ ! -e carol.pub ]"},
+
+    // Protected keys: a passphrase from the terminal, a file or a descriptor,
+    // never the command line; what goes wrong is said, and nothing is written.
+    {"PassphraseHelp", "$V passphrase --help", 0, nullptr, "", "true", "usage: velmora passphrase"},
+    {"PublicHelp", "$V public --help", 0, nullptr, "", "true", "usage: velmora public"},
+    {"KeygenProtectsTheKey", "$V keygen carol --passphrase-file pw", 0, "", "",
+     "[ \"$(head -n 1 carol.key)\" = '-----BEGIN ENCRYPTED PRIVATE KEY-----' ] && "
+     "[ $(stat -c %a carol.key) = 600 ] && [ \"$(sed -n 1p carol.pub)\" = \"velmora public key "
+     "$(printf %s \"$(sed -n 2p carol.pub)\" | sha1sum | cut -c1-16 | tr a-f A-F)\" ] && "
+     "openssl pkey -in carol.key -passin file:pw -noout && "
+     "$V sign carol.key message -o carol.sig --passphrase-file pw && "
+     "$V verify carol.pub carol.sig message >/dev/null"},
+    {"KeygenPassphraseFromADescriptor",
+     "VELMORA_PASSPHRASE_FD=3 $V keygen carol 3<pw && "
+     "VELMORA_PASSPHRASE_FD=4 $V sign carol.key message -o carol.sig 4<pw && "
+     "$V verify carol.pub carol.sig message",
+     0, "valid\n", ""},
+    {"KeygenWithoutTerminalOrPassphraseRefuses", "setsid -w $V keygen carol </dev/null", 2, "",
+     "velmora: keygen protects the key with a passphrase, and there is no terminal to ask it on: "
+     "give --passphrase-file FILE or VELMORA_PASSPHRASE_FD, or --no-passphrase for a key without "
+     "one",
+     ONLY_THE_SET_UP_FILES},
+    {"KeygenRefusesAnEmptyPassphrase", ": >empty && $V keygen carol --passphrase-file empty", 2, "",
+     "velmora: an empty passphrase protects nothing; --no-passphrase writes a key without one",
+     "[ ! -e carol.key ] && [ ! -e carol.pub ]"},
+    {"KeygenPassphraseFileMissing", "$V keygen carol --passphrase-file missing", 2, "",
+     "velmora: cannot read missing: No such file or directory",
+     "[ ! -e carol.key ] && [ ! -e carol.pub ]"},
+    {"KeygenDescriptorNotOpen", "VELMORA_PASSPHRASE_FD=7 $V keygen carol", 2, "",
+     "velmora: VELMORA_PASSPHRASE_FD names descriptor 7, which is not open",
+     "[ ! -e carol.key ] && [ ! -e carol.pub ]"},
+    {"KeygenDescriptorNotANumber", "VELMORA_PASSPHRASE_FD=three $V keygen carol", 2, "",
+     "velmora: VELMORA_PASSPHRASE_FD is \"three\", not a file descriptor's number"},
+    USAGE_ERROR("KeygenNoPassphraseAndAPassphraseFile",
+                "$V keygen carol --no-passphrase --passphrase-file pw",
+                "velmora: --no-passphrase and --passphrase-file contradict each other"),
+    {"PassphraseFileFirstLineOnly",
+     "printf 'correct horse\\r\\nsecond line\\n' >crlf && $V keygen carol --passphrase-file crlf "
+     "&& $V public carol.key --passphrase-file pw | cmp - carol.pub",
+     0, "", ""},
+    {"SignWithAWrongPassphrase",
+     "$V keygen carol --passphrase-file pw && echo wrong >bad && "
+     "$V sign carol.key message -o carol.sig --passphrase-file bad",
+     2, "", "velmora: wrong passphrase for carol.key (or its encrypted part is damaged)",
+     "[ ! -e carol.sig ]"},
+    {"SignProtectedWithoutTerminalOrPassphrase",
+     "$V keygen carol --passphrase-file pw && setsid -w $V sign carol.key message -o x </dev/null",
+     2, "",
+     "velmora: carol.key is protected by a passphrase, and there is no terminal to ask it on: give "
+     "--passphrase-file FILE or VELMORA_PASSPHRASE_FD",
+     "[ ! -e x ]"},
+    {"SignProtectedKeyCutShort",
+     "$V keygen carol --passphrase-file pw && head -c 300 carol.key >cut.key && chmod 600 cut.key "
+     "&& $V sign cut.key message -o x --passphrase-file pw",
+     2, "",
+     "velmora: cut.key is not a private key: its ENCRYPTED PRIVATE KEY block has no -----END "
+     "ENCRYPTED PRIVATE KEY----- line",
+     "[ ! -e x ]"},
+// Flips one bit of byte AT (negative: from the end) of the DER inside key file
+// FROM, into TO.
+#define FLIPPED(FROM, AT, TO)                                                                      \
+  "{ echo '-----BEGIN ENCRYPTED PRIVATE KEY-----'; sed '1d;$d' " FROM                              \
+  " | base64 -d | "                                                                                \
+  "python3 -c 'import sys; d = bytearray(sys.stdin.buffer.read()); d[" AT                          \
+  "] ^= 1; "                                                                                       \
+  "sys.stdout.buffer.write(d)' | base64 -w 64; echo '-----END ENCRYPTED PRIVATE KEY-----'; } >" TO \
+  " && chmod 600 " TO
+    {"SignWithTheSaltChanged",
+     "$V keygen carol --passphrase-file pw && " FLIPPED(
+         "carol.key", "40",
+         "salted.key") " && $V sign salted.key message -o x --passphrase-file pw",
+     2, "", "velmora: wrong passphrase for salted.key (or its encrypted part is damaged)",
+     "[ ! -e x ]"},
+    {"SignWithTheCiphertextChanged",
+     "$V keygen carol --passphrase-file pw && " FLIPPED(
+         "carol.key", "-40",
+         "changed.key") " && $V sign changed.key message -o x --passphrase-file pw",
+     2, "", "velmora: wrong passphrase for changed.key (or its encrypted part is damaged)",
+     "[ ! -e x ]"},
+    {"SignWithAProtectedKeyOnAnotherCurve",
+     "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:prime256v1 | openssl pkcs8 "
+     "-topk8 -v2 aes-256-cbc -v2prf hmacWithSHA256 -passout file:pw -out p256.key && "
+     "chmod 600 p256.key && $V sign p256.key message -o x --passphrase-file pw",
+     2, "",
+     "velmora: p256.key is not a private key on velmora's curve: it names the curve prime256v1 "
+     "(P-256) (1.2.840.10045.3.1.7) rather than giving velmora's",
+     "[ ! -e x ]"},
+    {"SignWithAKeyProtectedByHmacSha1",
+     "$V curve --pem >curve.pem && openssl genpkey -paramfile curve.pem | openssl pkcs8 -topk8 "
+     "-v2 aes-256-cbc -v2prf hmacWithSHA1 -passout file:pw -out sha1.key && chmod 600 sha1.key "
+     "&& $V sign sha1.key message -o x --passphrase-file pw",
+     2, "",
+     "velmora: sha1.key: its key is derived with HMAC-SHA1; velmora reads HMAC-SHA256 (openssl "
+     "pkcs8 -topk8 -v2 aes-256-cbc -v2prf hmacWithSHA256 writes it so)",
+     "[ ! -e x ]"},
+    {"ProtectedKeyOpenToOthersRefused",
+     "$V keygen carol --passphrase-file pw && chmod 640 carol.key && "
+     "$V sign carol.key message -o x --passphrase-file pw",
+     2, "",
+     "velmora: carol.key is open to other users; a private key must be accessible to its owner "
+     "alone: chmod 600 carol.key"},
+    {"PassphraseChangedThenRemoved",
+     "$V keygen carol --passphrase-file pw && printf 'battery staple\\n' >pw2 && "
+     "$V passphrase carol.key --passphrase-file pw --new-passphrase-file pw2 && "
+     "! $V public carol.key --passphrase-file pw 2>/dev/null && "
+     "[ $(stat -c %a carol.key) = 600 ] && "
+     "$V passphrase carol.key --passphrase-file pw2 --no-passphrase && "
+     "$V sign carol.key message -o carol.sig && $V verify carol.pub carol.sig message",
+     0, "valid\n", "",
+     "[ \"$(sed -n 1p carol.key)\" = \"$(sed -n 1p carol.pub | sed 's/public/private/')\" ] && "
+     "[ $(stat -c %a carol.key) = 600 ]"},
+    {"PassphraseAddedToAPlainKey",
+     "$V passphrase alice.key --new-passphrase-file pw && "
+     "$V public alice.key --passphrase-file pw",
+     0, nullptr, "",
+     "[ \"$(head -n 1 alice.key)\" = '-----BEGIN ENCRYPTED PRIVATE KEY-----' ] && "
+     "$V public alice.key --passphrase-file pw | cmp - alice.pub",
+     "velmora public key " ALICE "\n"},
+    {"PassphraseWithTheWrongOneLeavesTheFile",
+     "$V keygen carol --passphrase-file pw && cp carol.key before.key && echo wrong >bad && "
+     "$V passphrase carol.key --passphrase-file bad --new-passphrase-file pw",
+     2, "", "velmora: wrong passphrase for carol.key (or its encrypted part is damaged)",
+     "cmp carol.key before.key"},
+    {"PassphraseWithoutTerminalLeavesTheFile",
+     "cp alice.key before.key && setsid -w $V passphrase alice.key </dev/null", 2, "",
+     "velmora: passphrase protects the key with a passphrase, and there is no terminal to ask it "
+     "on: give --new-passphrase-file FILE or VELMORA_NEW_PASSPHRASE_FD, or --no-passphrase for a "
+     "key without one",
+     "cmp alice.key before.key"},
+    {"PemPrivateKeyWhereThePublicKeyBelongs",
+     "$V curve --pem >curve.pem && openssl genpkey -paramfile curve.pem -out carol.pem && "
+     "$V verify carol.pem signature message",
+     2, "", "velmora: carol.pem holds a private key, not a public key"},
+    {"PemPublicKeyWhereVelmorasBelongs",
+     "$V export-public alice.pub -o alice.pem && $V verify alice.pem signature message", 2, "",
+     "velmora: alice.pem holds a PEM public key; \"velmora import-public alice.pem\" turns it "
+     "into a velmora public key"},
+    {"ImportPrivateWithoutItsPublicKey",
+     "$V curve --pem >curve.pem && openssl genpkey -paramfile curve.pem -out carol.pem && "
+     "openssl ec -in carol.pem -no_public -out bare.pem 2>/dev/null && "
+     "$V import-private bare.pem carol --no-passphrase",
+     0, "", "", "openssl pkey -in carol.pem -pubout | $V import-public - | cmp - carol.pub"},
+    {"IdOfAProtectedKey",
+     "$V keygen carol --passphrase-file pw && $V id carol.key --passphrase-file pw >key.id && "
+     "$V id carol.pub | cmp - key.id",
+     0, "", ""},
+    {"PublicOfAPlainKey", "rm alice.pub && $V public alice.key -o alice.pub", 0, "", "",
+     "cmp alice.pub saved.pub"},
+    {"PublicOfABarePlainKey",
+     "sed -n 2p alice.key >bare.key && chmod 600 bare.key && $V public bare.key", 0, nullptr, "",
+     "$V public bare.key | cmp - alice.pub", "velmora public key " ALICE "\n"},
+    {"PublicOfAProtectedKey",
+     "$V keygen carol --passphrase-file pw && mv carol.pub lost.pub && "
+     "VELMORA_PASSPHRASE_FD=3 $V public carol.key -o carol.pub 3<pw",
+     0, "", "", "cmp carol.pub lost.pub"},
+    {"PublicRefusesToReplace", "$V public alice.key -o alice.pub", 2, "",
+     "velmora: alice.pub exists; use --force to replace it"},
+#undef FLIPPED
+
     // Usage errors.
     USAGE_ERROR("NoCommand", "$V", "velmora: missing command"),
     USAGE_ERROR("UnknownCommand", "$V frobnicate", "velmora: unknown command frobnicate"),
@@ -499,11 +758,13 @@ const Case kCases[] = {
 
     // keygen and sign: a file complete or none, and never through a link. A file
     // size limit of 0 fails every write as a full disk would.
-    {"KeygenOnFullDiskLeavesNoFile", "trap '' XFSZ; ulimit -f 0; $V keygen carol", 2, "",
-     "velmora: cannot write carol.pub: File too large",
-     ONLY_THE_SET_UP_FILES " && $V keygen carol && [ -s carol.key ] && [ -s carol.pub ]"},
-    {"KeygenForceOnFullDiskKeepsTheOldPair", "trap '' XFSZ; ulimit -f 0; $V keygen alice --force",
-     2, "", "velmora: cannot write alice.pub: File too large",
+    {"KeygenOnFullDiskLeavesNoFile", "trap '' XFSZ; ulimit -f 0; $V keygen carol --no-passphrase",
+     2, "", "velmora: cannot write carol.pub: File too large",
+     ONLY_THE_SET_UP_FILES
+     " && $V keygen carol --no-passphrase && [ -s carol.key ] && [ -s carol.pub ]"},
+    {"KeygenForceOnFullDiskKeepsTheOldPair",
+     "trap '' XFSZ; ulimit -f 0; $V keygen alice --no-passphrase --force", 2, "",
+     "velmora: cannot write alice.pub: File too large",
      "cmp alice.key saved.key && cmp alice.pub saved.pub && " ONLY_THE_SET_UP_FILES},
     {"SignOnFullDiskLeavesNoFile",
      "rm message.sig && (trap '' XFSZ; ulimit -f 0; $V sign alice.key message)", 2, "",
@@ -514,11 +775,13 @@ const Case kCases[] = {
      "velmora: cannot write message.sig: File too large",
      "cmp message.sig signature && " ONLY_THE_SET_UP_FILES},
     {"KeygenForceReplacesAHardLinkNotItsTarget",
-     "ln alice.key other.key && $V keygen alice --force", 0, "", "",
+     "ln alice.key other.key && $V keygen alice --no-passphrase --force", 0, "", "",
      "cmp other.key saved.key && ! cmp -s alice.key saved.key && "
      "[ $(stat -c %h other.key) = 1 ] && [ $(stat -c %a alice.key) = 600 ]"},
     {"KeygenForceReplacesASymbolicLinkNotItsTarget",
-     "mv alice.key target.key && ln -s target.key alice.key && $V keygen alice --force", 0, "", "",
+     "mv alice.key target.key && ln -s target.key alice.key && $V keygen alice --no-passphrase "
+     "--force",
+     0, "", "",
      "cmp target.key saved.key && [ ! -L alice.key ] && [ $(stat -c %a alice.key) = 600 ]"},
     {"SignDoesNotWriteThroughADanglingLink",
      "ln -s elsewhere.sig other.sig && echo other >other && $V sign alice.key other", 2, "",
@@ -702,7 +965,7 @@ const Case kCases[] = {
      "velmora: cannot read missing: No such file or directory", "[ ! -e missing.sig ]"},
     {"MissingMessageToVerifySaysWhy", "$V verify alice.pub signature missing", 2, "",
      "velmora: cannot read missing: No such file or directory"},
-    {"KeygenInMissingFolderSaysWhy", "$V keygen missing/carol", 2, "",
+    {"KeygenInMissingFolderSaysWhy", "$V keygen missing/carol --no-passphrase", 2, "",
      "velmora: cannot write missing/carol.pub: No such file or directory"},
     {"SignIntoMissingFolderSaysWhy", "$V sign alice.key message -o missing/message.sig", 2, "",
      "velmora: cannot write missing/message.sig: No such file or directory"},

@@ -167,7 +167,7 @@ program() {
   mkdir "$work/keys"
   (
     cd "$work/keys"
-    "$bin/velmora" keygen alice
+    "$bin/velmora" keygen alice --no-passphrase
     printf 'Pay Bob 10 coins.\n' >order.txt
     "$bin/velmora" sign alice.key order.txt
     [[ $("$bin/velmora" verify alice.pub order.txt) == valid ]]

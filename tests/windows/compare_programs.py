@@ -13,7 +13,8 @@ file; both must give the bytes and the exit status of the Linux build.
   with --lines (CR LF, an empty line, UTF-8, a last line without its end) from a
   file and from standard input under wine check on Linux, and lines signed on
   Linux, one changed, get the same verdicts, as text and as JSON, and the same
-  key id under wine.
+  key id under wine; a key protected by a passphrase on either side opens on the
+  other, and a wrong passphrase is told the same way.
 """
 
 import os
@@ -96,7 +97,7 @@ def main():
         message = b"line one\r\nline two\x1a after Ctrl-Z\n\x00\xff"
         with open(os.path.join(folder, "message.bin"), "wb") as f:
             f.write(message)
-        status, _, _ = run_wine(wine, velmora_exe, ["keygen", "wine.key"], cwd=folder)
+        status, _, _ = run_wine(wine, velmora_exe, ["keygen", "wine.key", "--no-passphrase"], cwd=folder)
         check(status == 0, "velmora.exe keygen")
         with open(os.path.join(folder, "wine.key"), "rb") as f:
             private_bytes = f.read()
@@ -106,13 +107,13 @@ def main():
         check(len(private_lines) == 3 and private_lines[0] == b"velmora private key " + public_lines[0][-16:]
               and len(private_lines[1]) == 24 and private_lines[2] == b"",
               "wine.key holds its first line with the key id, 24 characters and LF")
-        status, _, _ = run_wine(wine, velmora_exe, ["keygen", "wine"], cwd=folder)
+        status, _, _ = run_wine(wine, velmora_exe, ["keygen", "wine", "--no-passphrase"], cwd=folder)
         with open(os.path.join(folder, "wine.key"), "rb") as f:
             check(status == 2 and f.read() == private_bytes, "keygen leaves an existing key without --force")
-        status, _, _ = run_wine(wine, velmora_exe, ["keygen", "wine", "--force"], cwd=folder)
+        status, _, _ = run_wine(wine, velmora_exe, ["keygen", "wine", "--no-passphrase", "--force"], cwd=folder)
         with open(os.path.join(folder, "wine.key"), "rb") as f:
             check(status == 0 and f.read() != private_bytes, "keygen --force replaces the key")
-        check(run_native(velmora_elf, ["keygen", "linux"], cwd=folder)[0] == 0, "velmora keygen")
+        check(run_native(velmora_elf, ["keygen", "linux", "--no-passphrase"], cwd=folder)[0] == 0, "velmora keygen")
 
         # Signed under wine from standard input, verified on Linux, and the other way round.
         status, signature, _ = run_wine(wine, velmora_exe, ["sign", "wine.key", "-"], cwd=folder, stdin=message)
@@ -139,9 +140,46 @@ def main():
         status, verdict, _ = run_wine(wine, velmora_exe, ["verify", "linux.pub", signature.split()[-1].decode(), "-"],
                                       cwd=folder, stdin=message[:-1])
         check(status == 1 and verdict == b"invalid\n", "wine rejects a shorter message")
+
+        # Protected keys cross too: what one side protects, the other opens with the same
+        # passphrase. (A file wine writes gets the umask's mode: the copy is made the
+        # owner's alone, as a user would.)
+        for name, passphrase in (("pw", b"correct horse\n"), ("bad", b"wrong\n")):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(passphrase)
+        status, _, _ = run_wine(wine, velmora_exe, ["keygen", "wine-protected", "--passphrase-file", "pw"],
+                                cwd=folder)
+        check(status == 0, "velmora.exe keygen protects a key")
+        os.chmod(os.path.join(folder, "wine-protected.key"), 0o600)
+        with open(os.path.join(folder, "wine-protected.key"), "rb") as f:
+            check(f.read().startswith(b"-----BEGIN ENCRYPTED PRIVATE KEY-----\n"),
+                  "velmora.exe writes the key as PEM ENCRYPTED PRIVATE KEY")
+        status, public, _ = run_native(velmora_elf, ["public", "wine-protected.key", "--passphrase-file", "pw"],
+                                       cwd=folder)
+        with open(os.path.join(folder, "wine-protected.pub"), "rb") as f:
+            check(status == 0 and public == f.read(), "Linux opens the key velmora.exe protected")
+        status, _, _ = run_native(velmora_elf, ["sign", "wine-protected.key", "message.bin", "-o", "wp.sig",
+                                                "--passphrase-file", "pw"], cwd=folder)
+        status, verdict, _ = run_wine(wine, velmora_exe, ["verify", "wine-protected.pub", "wp.sig", "message.bin"],
+                                      cwd=folder)
+        check(status == 0 and verdict == b"valid\n", "wine verifies what Linux signed with wine's protected key")
+        check(run_native(velmora_elf, ["keygen", "linux-protected", "--passphrase-file", "pw"], cwd=folder)[0] == 0,
+              "velmora keygen protects a key")
+        status, _, _ = run_wine(wine, velmora_exe, ["sign", "linux-protected.key", "message.bin", "-o", "lp.sig",
+                                                    "--passphrase-file", "pw"], cwd=folder)
+        check(status == 0, "velmora.exe signs with the key Linux protected")
+        status, verdict, _ = run_native(velmora_elf, ["verify", "linux-protected.pub", "lp.sig", "message.bin"],
+                                        cwd=folder)
+        check(status == 0 and verdict == b"valid\n", "Linux verifies what wine signed with Linux's protected key")
+        same_run(wine, velmora_exe, velmora_elf, "velmora sign with a wrong passphrase",
+                 ["sign", "linux-protected.key", "message.bin", "-o", "-", "--passphrase-file", "bad"], cwd=folder)
+        same_run(wine, velmora_exe, velmora_elf, "velmora public of a protected key",
+                 ["public", "linux-protected.key", "--passphrase-file", "pw"], cwd=folder)
     with tempfile.TemporaryDirectory() as folder:
-        check(run_native(velmora_elf, ["keygen", "linux"], cwd=folder)[0] == 0, "velmora keygen")
-        check(run_wine(wine, velmora_exe, ["keygen", "wine"], cwd=folder)[0] == 0, "velmora.exe keygen")
+        check(run_native(velmora_elf, ["keygen", "linux", "--no-passphrase"], cwd=folder)[0] == 0,
+              "velmora keygen")
+        check(run_wine(wine, velmora_exe, ["keygen", "wine", "--no-passphrase"], cwd=folder)[0] == 0,
+              "velmora.exe keygen")
         rows = b"first\r\nsecond\n\n\xc3\xa9t\xc3\xa9\r\nno end"
         with open(os.path.join(folder, "rows.txt"), "wb") as f:
             f.write(rows)

@@ -1,6 +1,7 @@
 // velmora sign KEY FILE... [-o OUT|-] [--force]: the signature of each FILE in
 // FILE.sig, or of one in OUT or on standard output; velmora sign KEY --lines
-// [FILE|-] [--raw]: a signature per line (sign_lines.cpp).
+// [FILE|-] [--raw]: a signature per line (sign_lines.cpp). KEY is plain or
+// protected (--passphrase-file FILE, VELMORA_PASSPHRASE_FD or the terminal).
 
 #include <span>
 #include <string>
@@ -13,17 +14,16 @@
 #include "tools/velmora/lines_mode.h"
 #include "tools/velmora/message_file.h"
 #include "tools/velmora/new_file.h"
+#include "tools/velmora/private_key_file.h"
 #include "tools/velmora/report.h"
-#include "tools/velmora/secret_text.h"
 
 namespace velmora::cli {
 namespace {
 
 constexpr OptionSpec kSignOptions[] = {
-    {"--force", "", ""},
-    {"--output", "-o", "a file name, or \"-\" for standard output"},
-    {"--lines", "", ""},
-    {"--raw", "", ""},
+    {"--force", "", ""},   {"--output", "-o", "a file name, or \"-\" for standard output"},
+    {"--lines", "", ""},   {"--raw", "", ""},
+    kPassphraseFileOption,
 };
 
 // Signs the file `messageName` into `output` ("-": standard output), which may
@@ -82,19 +82,24 @@ int RunSign(const Arguments& arguments) {
     }
   }
 
-  SecretText<VELMORA_PRIVATE_KEY_BUFFER> key;
-  KeyId id;
-  if (!ReadTextFile(operands[0], TextKind::privateKey, key.text, sizeof key.text, id, status)) {
-    return status;
-  }
-  if (lines) {
-    return SignLines(key.text, operands[0], operands.size() == 2 ? operands[1] : "-",
-                     options.Has("--raw"));
-  }
   // No signature replaces the key or a FILE, even with --force.
   std::vector<InputFile> inputs{{&operands[0], "the signing key"}};
   for (std::size_t i = 1; i < operands.size(); ++i) {
     inputs.push_back({&operands[i], "a file being signed"});
+  }
+  PrivateKey key;
+  if (!ReadPrivateKey(operands[0], key, status)) return status;
+  // One FILE's signature file that may not be written is refused before a
+  // protected key's passphrase is asked; SignFile checks each again.
+  if (!lines && operands.size() == 2) {
+    const std::string output =
+        named != nullptr ? *named : (operands[1] == "-" ? "-" : operands[1] + ".sig");
+    if (output != "-" && !OutputAllowed(output, force, inputs, status)) return status;
+  }
+  if (!UnlockPrivateKey(operands[0], options, key, status)) return status;
+  if (lines) {
+    return SignLines(key.text.text, operands[0], operands.size() == 2 ? operands[1] : "-",
+                     options.Has("--raw"));
   }
   // Each FILE on its own: one that fails leaves the others signed, and the
   // worst status is the answer.
@@ -104,7 +109,8 @@ int RunSign(const Arguments& arguments) {
     // Standard input has no name to put ".sig" after: its signature is printed.
     const std::string output =
         named != nullptr ? *named : (messageName == "-" ? "-" : messageName + ".sig");
-    const int result = SignFile(key.text, operands[0], id, messageName, output, force, inputs);
+    const int result =
+        SignFile(key.text.text, operands[0], key.id, messageName, output, force, inputs);
     if (result > worst) worst = result;
   }
   return worst;

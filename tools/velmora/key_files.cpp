@@ -106,6 +106,7 @@ Found ParseTextFile(std::string_view content, std::string_view& text, KeyId& id,
 struct LoadedFile {
   SecretText<kTextFileLimit> bytes;
   bool othersHaveAccess = false;
+  std::string_view content;  // all of it
   Found found = Found::nothing;
   std::string_view text;
   KeyId id;
@@ -139,7 +140,8 @@ bool LoadTextFile(const std::string& name, std::string_view what, Naming naming,
                     std::to_string(kTextFileLimit) + " bytes)");
       return false;
   }
-  file.found = ParseTextFile({file.bytes.text, size}, file.text, file.id, file.idMalformed);
+  file.content = {file.bytes.text, size};
+  file.found = ParseTextFile(file.content, file.text, file.id, file.idMalformed);
   return true;
 }
 
@@ -151,6 +153,18 @@ bool AcceptText(const std::string& name, TextKind kind, const LoadedFile& file,
                 std::string_view& text, KeyId& id, int& status) {
   const Found found = file.found;
   const std::string doesNotHold = name + " does not hold " + KindName(kind);
+  // A key in a standard form where velmora's text belongs: say which.
+  if (kind != TextKind::privateKey &&
+      file.content.find("PRIVATE KEY-----") != std::string_view::npos) {
+    status = Fail(name + " holds a private key, not " + KindName(kind));
+    return false;
+  }
+  if (kind == TextKind::publicKey &&
+      file.content.find("-----BEGIN PUBLIC KEY-----") != std::string_view::npos) {
+    status = Fail(name + " holds a PEM public key; \"velmora import-public " + name +
+                  "\" turns it into a velmora public key");
+    return false;
+  }
   switch (found) {
     case Found::privateKey:
     case Found::publicKey:
@@ -184,8 +198,7 @@ bool AcceptText(const std::string& name, TextKind kind, const LoadedFile& file,
   }
   // As ssh does: a key others could read or replace may be theirs as well.
   if (kind == TextKind::privateKey && file.othersHaveAccess) {
-    status = Fail(name + " is open to other users; a private key must be accessible to its " +
-                  "owner alone: chmod 600 " + name);
+    status = FailOpenToOthers(name);
     return false;
   }
   if (kind == TextKind::publicKey) {
@@ -227,6 +240,29 @@ bool ReadTextFile(const std::string& name, TextKind kind, char* out, std::size_t
   std::memcpy(out, text.data(), text.size());
   out[text.size()] = '\0';
   return true;
+}
+
+bool TextFromContent(const std::string& name, std::string_view content, TextKind kind,
+                     bool othersHaveAccess, char* out, std::size_t outSize, KeyId& id,
+                     int& status) {
+  LoadedFile file;
+  file.othersHaveAccess = othersHaveAccess;
+  file.content = content;
+  file.found = ParseTextFile(content, file.text, file.id, file.idMalformed);
+  std::string_view text;
+  if (!AcceptText(name, kind, file, text, id, status)) return false;
+  if (text.size() >= outSize) {
+    status = Fail(name + " does not hold " + KindName(kind));
+    return false;
+  }
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+  return true;
+}
+
+int FailOpenToOthers(const std::string& name) {
+  return Fail(name + " is open to other users; a private key must be accessible to its " +
+              "owner alone: chmod 600 " + name);
 }
 
 bool ReadKeyIdOfFile(const std::string& name, KeyId& id, int& status) {

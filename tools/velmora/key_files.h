@@ -45,6 +45,14 @@ bool ReadTextFile(const std::string& name, TextKind kind, char* out, std::size_t
 // one its first line names. False, after a message, when it holds none.
 bool ReadKeyIdOfFile(const std::string& name, KeyId& id, int& status);
 
+// ReadTextFile's work on a file already read: `content`, whose group or others
+// have access to it when `othersHaveAccess` (refused for a private key).
+bool TextFromContent(const std::string& name, std::string_view content, TextKind kind,
+                     bool othersHaveAccess, char* out, std::size_t outSize, KeyId& id, int& status);
+
+// The failure for a private key file its group or others have access to.
+int FailOpenToOthers(const std::string& name);
+
 // Builds "velmora KIND KEYID\nTEXT\n" (no KEYID when unknown) in `out`, which
 // has room for kTextFileSize bytes; returns its length.
 std::size_t FormatTextFile(TextKind kind, const KeyId& id, std::string_view text, char* out);

@@ -2,11 +2,23 @@
 // libvelmora.so: it knows the library only through lib/velmora.h (and uses the
 // toolkit's own SHA-1 for key ids).
 //
-//   velmora keygen NAME[.key] [--force]            NAME.key (mode 0600) and NAME.pub
+//   velmora keygen NAME[.key] [--no-passphrase] [--force]
+//                                                  NAME.key (mode 0600) and NAME.pub
 //   velmora sign KEY FILE [-o PATH|-] [--force]    FILE.sig by default
 //   velmora verify KEY FILE                        checks FILE against FILE.sig
 //   velmora verify KEY SIGNATURE FILE
-//   velmora curve
+//   velmora curve [--pem]
+//   velmora digest FILE [--binary]                 e = SHA-1(FILE) mod n
+//   velmora export-public PUBFILE [--der] [-o OUT] SubjectPublicKeyInfo, PEM or DER
+//   velmora export-signature SIGFILE [-o OUT]      DER ECDSA-Sig-Value
+//   velmora import-public FILE [-o OUT]            and back
+//   velmora import-signature FILE [-o OUT]
+//   velmora import-private FILE NAME               NAME.key and NAME.pub
+//   velmora passphrase KEY [--no-passphrase]       a new passphrase, or none
+//   velmora public KEY [-o OUT]                    the public key of a private one
+//
+// A protected key's passphrase comes from --passphrase-file FILE, the
+// descriptor VELMORA_PASSPHRASE_FD names, or the terminal.
 //
 // Exit status: 0 success (signature valid), 1 signature invalid, 2 usage error,
 // unusable input or failed output, with one line on standard error.
@@ -30,9 +42,19 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"keygen", kKeygenHelp, RunKeygen}, {"sign", kSignHelp, RunSign},
-    {"verify", kVerifyHelp, RunVerify}, {"id", kIdHelp, RunId},
+    {"keygen", kKeygenHelp, RunKeygen},
+    {"sign", kSignHelp, RunSign},
+    {"verify", kVerifyHelp, RunVerify},
+    {"id", kIdHelp, RunId},
     {"curve", kCurveHelp, RunCurve},
+    {"digest", kDigestHelp, RunDigest},
+    {"export-public", kExportPublicHelp, RunExportPublic},
+    {"export-signature", kExportSignatureHelp, RunExportSignature},
+    {"import-public", kImportPublicHelp, RunImportPublic},
+    {"import-signature", kImportSignatureHelp, RunImportSignature},
+    {"import-private", kImportPrivateHelp, RunImportPrivate},
+    {"passphrase", kPassphraseHelp, RunPassphrase},
+    {"public", kPublicHelp, RunPublic},
 };
 
 int Dispatch(int argc, char** argv) {

@@ -108,7 +108,7 @@ def test_key_id_matches_the_command_line(tmp_path):
     cli = os.environ.get("VELMORA_CLI")
     if not cli:
         pytest.skip("VELMORA_CLI does not name the velmora program")
-    subprocess.run([cli, "keygen", str(tmp_path / "alice")], check=True)
+    subprocess.run([cli, "keygen", str(tmp_path / "alice"), "--no-passphrase"], check=True)
     first_line, public_key = (tmp_path / "alice.pub").read_text().split("\n")[:2]
     assert first_line == "velmora public key " + velmora.key_id(public_key)
     # A signature made here carries the same id when the command line checks it.
