@@ -2,6 +2,7 @@
 
 #include "platform/output_file.h"
 #include "platform/pending_file.h"
+#include "tools/velmora/new_file.h"
 #include "tools/velmora/report.h"
 
 namespace velmora::cli {
