@@ -69,7 +69,7 @@ TEST(ClosedPipe, EachProgramSaysSoAndExitsWithItsStatus) {
   const std::string velmora = VELMORA_CLI_PATH;
   const ChildRun setUp = RunChild(
       {"/bin/sh", "-c",
-       "\"$0\" keygen alice && printf 'Pay Bob 10 coins.\\n' >message && "
+       "\"$0\" keygen alice --no-passphrase && printf 'Pay Bob 10 coins.\\n' >message && "
        "\"$0\" sign alice.key message && cp \"$1\"/SHA1LongMsg.txt \"$1\"/SHA1ShortMsg.txt .",
        velmora, VELMORA_TESTDATA_DIR "/nist"},
       folder);

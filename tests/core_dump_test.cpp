@@ -79,7 +79,7 @@ TEST(CoreDump, HoldsNoPrivateKey) {
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   const ChildRun setUp =
       RunChild({"/bin/sh", "-c",
-                "\"$0\" keygen alice && printf 'Pay Bob 10 coins.\\n' >message && "
+                "\"$0\" keygen alice --no-passphrase && printf 'Pay Bob 10 coins.\\n' >message && "
                 "\"$0\" sign alice.key message",
                 VELMORA_CLI_PATH},
                folder);

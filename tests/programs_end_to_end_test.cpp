@@ -832,15 +832,18 @@ const Case kCases[] = {
 
     // keygen NAME: a name that ends in a folder makes no hidden ".key" there; a
     // final ".pub" is NAME's suffix, as ".key" is.
-    {"KeygenRefusesANameEndingInASlash", "mkdir sub && $V keygen sub/", 2, "",
+    {"KeygenRefusesANameEndingInASlash", "mkdir sub && $V keygen sub/ --no-passphrase", 2, "",
      "velmora: keygen NAME must end in a file's name: \"sub/\" does not",
      "[ -z \"$(ls -A sub)\" ]"},
-    {"KeygenRefusesANameEmptyAfterItsFolder", "mkdir sub && $V keygen sub/.key", 2, "",
-     "velmora: keygen NAME must end in a file's name: \"sub/.key\" does not",
+    {"KeygenRefusesANameEmptyAfterItsFolder", "mkdir sub && $V keygen sub/.key --no-passphrase", 2,
+     "", "velmora: keygen NAME must end in a file's name: \"sub/.key\" does not",
      "[ -z \"$(ls -A sub)\" ]"},
-    {"KeygenNameWithDotPub", "$V keygen carol.pub", 0, "", "", ONLY_THE_SET_UP_FILES_AND_CAROL},
+    {"KeygenNameWithDotPub", "$V keygen carol.pub --no-passphrase", 0, "", "",
+     ONLY_THE_SET_UP_FILES_AND_CAROL},
     {"KeygenTakesTheLongestNames",
-     "n=$(printf 'k%.0s' $(seq 251)) && $V keygen $n && [ -s $n.key ] && [ -s $n.pub ]", 0, "", ""},
+     "n=$(printf 'k%.0s' $(seq 251)) && $V keygen $n --no-passphrase && [ -s $n.key ] && [ -s "
+     "$n.pub ]",
+     0, "", ""},
     {"SignTakesTheLongestNames",
      "n=$(printf 'm%.0s' $(seq 251)) && cp message $n && $V sign alice.key $n && "
      "$V verify alice.pub $n",
@@ -851,20 +854,20 @@ const Case kCases[] = {
     // the way is refused before anything is written; pairs made at once never
     // mix.
     {"KeygenForceRefusesAFolderForTheKey",
-     "rm alice.key && mkdir alice.key && $V keygen alice --force", 2, "",
+     "rm alice.key && mkdir alice.key && $V keygen alice --no-passphrase --force", 2, "",
      "velmora: alice.key is not a regular file; keygen replaces files only",
      "[ -d alice.key ] && cmp alice.pub saved.pub"},
     {"KeygenForceKeepsThePairWhenTheKeyCannotBeReplaced",
-     SHIMMED("VELMORA_SHIM_FAIL_AT=alice.key") "$V keygen alice --force", 2, "",
+     SHIMMED("VELMORA_SHIM_FAIL_AT=alice.key") "$V keygen alice --no-passphrase --force", 2, "",
      "velmora: cannot write alice.key: Operation not permitted",
      ALICE_UNCHANGED " && " ONLY_THE_SET_UP_FILES, "", false, 1, true},
     {"KeygenForceKeepsThePairWhenThePublicKeyCannotBeReplaced",
-     SHIMMED("VELMORA_SHIM_FAIL_AT=alice.pub") "$V keygen alice --force", 2, "",
+     SHIMMED("VELMORA_SHIM_FAIL_AT=alice.pub") "$V keygen alice --no-passphrase --force", 2, "",
      "velmora: cannot write alice.pub: Operation not permitted",
      ALICE_UNCHANGED " && " ONLY_THE_SET_UP_FILES, "", false, 1, true},
     {"KeygenForceInParallelLeavesAMatchingPair",
      "for round in $(seq 30); do "
-     "for i in $(seq 20); do $V keygen same --force 2>/dev/null & done; wait; "
+     "for i in $(seq 20); do $V keygen same --no-passphrase --force 2>/dev/null & done; wait; "
      "$V sign same.key message -o same.sig --force && "
      "$V verify same.pub same.sig message >/dev/null || exit 1; done",
      0, "", ""},
@@ -874,26 +877,30 @@ const Case kCases[] = {
     // keygen of that name removes what a killed one left. Names reach the disk
     // with their folder.
     {"KilledKeygenLeavesNoFile",
-     "{ " SHIMMED("VELMORA_SHIM_KILL_AT=carol.key") "$V keygen carol; } 2>/dev/null; [ $? = 137 ]",
+     "{ " SHIMMED("VELMORA_SHIM_KILL_AT=carol.key") "$V keygen carol --no-passphrase; } "
+                                                    "2>/dev/null; [ $? = 137 ]",
      0, "", "", ONLY_THE_SET_UP_FILES, "", false, 1, true},
     {"KilledKeygenForceLeavesNothingAfterTheNext",
-     "{ " SHIMMED("VELMORA_SHIM_KILL_AT=alice.key") "$V keygen alice --force; } 2>/dev/null; "
-                                                    "$V keygen alice --force",
+     "{ " SHIMMED("VELMORA_SHIM_KILL_AT=alice.key") "$V keygen alice --no-passphrase --force; } "
+                                                    "2>/dev/null; "
+                                                    "$V keygen alice --no-passphrase --force",
      0, "", "", ONLY_THE_SET_UP_FILES, "", false, 1, true},
     {"KilledKeygenWithoutUnnamedFilesLeavesNothingAfterTheNext",
      "{ " SHIMMED(
-         "VELMORA_SHIM_NO_TMPFILE=1 VELMORA_SHIM_KILL_AT=carol.key") "$V keygen carol; } "
+         "VELMORA_SHIM_NO_TMPFILE=1 VELMORA_SHIM_KILL_AT=carol.key") "$V keygen carol "
+                                                                     "--no-passphrase; } "
                                                                      "2>/dev/null; ls -A | grep -q "
-                                                                     "'^\\.vm' && $V keygen carol",
+                                                                     "'^\\.vm' && $V keygen carol "
+                                                                     "--no-passphrase",
      0, "", "", ONLY_THE_SET_UP_FILES_AND_CAROL, "", false, 1, true},
     {"KeygenAndSignWithoutUnnamedFiles",
-     SHIMMED("VELMORA_SHIM_NO_TMPFILE=1") "$V keygen alice --force && " SHIMMED(
+     SHIMMED("VELMORA_SHIM_NO_TMPFILE=1") "$V keygen alice --no-passphrase --force && " SHIMMED(
          "VELMORA_SHIM_NO_TMPFILE=1") "$V sign alice.key message --force && "
                                       "$V verify alice.pub message",
      0, "valid\n", "", "! cmp -s alice.key saved.key && " ONLY_THE_SET_UP_FILES, "", false, 1,
      true},
     {"NewNamesReachTheDiskWithTheirFolder",
-     SHIMMED("VELMORA_SHIM_LOG=log") "$V keygen carol && " SHIMMED(
+     SHIMMED("VELMORA_SHIM_LOG=log") "$V keygen carol --no-passphrase && " SHIMMED(
          "VELMORA_SHIM_LOG=log") "$V sign alice.key message --force",
      0, "", "",
      "[ \"$(grep -A1 'carol.pub$' log | tail -1)\" = 'fsync folder' ] && "
@@ -916,7 +923,7 @@ const Case kCases[] = {
 
     // The programs' stack: 16 KiB is enough.
     {"ProgramsRunOnA16KiBStack",
-     "cp \"$DATA/SHA1ShortMsg.txt\" . && (ulimit -s 16; $V keygen carol && "
+     "cp \"$DATA/SHA1ShortMsg.txt\" . && (ulimit -s 16; $V keygen carol --no-passphrase && "
      "$V sign carol.key message -o carol.sig && $V verify carol.pub carol.sig message && "
      "$V curve >/dev/null && $RC4 >/dev/null && $SHORT >/dev/null)",
      0, "valid\n", "", "true", "", false, 1, true},
