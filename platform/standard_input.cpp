@@ -64,4 +64,39 @@ void ReleaseStandardInput(InputBlock& block) {
   block = InputBlock{};
 }
 
+FileOpen MapStandardInput(std::uint64_t sizeLimit, MappedFile& file, bool& spoolFailed,
+                          SystemError& error) {
+  file = MappedFile{};
+  spoolFailed = false;
+  if (StandardInputLongerThan(sizeLimit)) return FileOpen::tooLarge;
+  // Static, not on the stack: the programs keep theirs small.
+  static char chunk[64 * 1024];
+  std::uint64_t size = 0;
+  bool spooling = false;  // made with the first bytes: an empty input needs no file
+  for (;;) {
+    std::size_t got = 0;
+    switch (ReadSomeStandardInput(chunk, sizeof chunk, got, error)) {
+      case InputRead::bytes:
+        size += got;
+        if (size > sizeLimit) {
+          UnmapFile(file);
+          return FileOpen::tooLarge;
+        }
+        if ((!spooling && !(spooling = CreateSpoolFile(file, error))) ||
+            !AppendToSpoolFile(file, chunk, got, error)) {
+          spoolFailed = true;
+          break;
+        }
+        continue;
+      case InputRead::end:
+        if (MapSpoolFile(file, size, error)) return FileOpen::opened;
+        break;
+      case InputRead::failed:
+        break;
+    }
+    UnmapFile(file);
+    return FileOpen::failed;
+  }
+}
+
 }  // namespace velmora::platform

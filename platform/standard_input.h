@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/file_open.h"
+#include "platform/mapped_file.h"
 #include "platform/system_error.h"
 
 namespace velmora::platform {
@@ -23,6 +24,17 @@ struct InputBlock {
 FileOpen ReadStandardInput(std::uint64_t sizeLimit, InputBlock& block, SystemError& error);
 
 void ReleaseStandardInput(InputBlock& block);
+
+// All of standard input as a read-only view (MappedFile), for any size up to
+// `sizeLimit` bytes in constant memory: read to its end in chunks and spooled
+// to an unnamed file among the temporary files ($TMPDIR or /tmp; %TEMP% on
+// Windows), which disappears when the view is unmapped. `tooLarge` as soon as
+// more than `sizeLimit` bytes came (at once when standard input is a regular
+// file that large). `failed` puts the system's reason in `error`, and sets
+// `spoolFailed` when the temporary file could not be made or written (a full
+// disk) rather than standard input read.
+FileOpen MapStandardInput(std::uint64_t sizeLimit, MappedFile& file, bool& spoolFailed,
+                          SystemError& error);
 
 // The block's next capacity after `capacity` bytes, in `grown`: 64 KiB, then
 // double, never past `most`. False when that is more than `largest`, the most

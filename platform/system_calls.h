@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/file_open.h"
+#include "platform/mapped_file.h"
 #include "platform/pending_file.h"
 #include "platform/system_error.h"
 
@@ -34,14 +35,21 @@ SystemError NameTooLongError();
 // the letters of temporary names.
 std::uint64_t TemporaryNameSeed();
 
-enum class ExclusiveCreate { created, exists, failed };
+// Where the last part of the path `name` starts: after its last separator.
+std::size_t LeafOffset(const char* name);
 
-// Creates the file `name` for writing only if nothing has that name yet (not
-// even a dangling link), with the permission bits `mode` less the umask where
-// files have them. `created` leaves it open in `file`; `exists` and `failed`
-// put the system's reason in `error`.
-ExclusiveCreate CreateFileExclusively(const char* name, unsigned mode, PendingFile& file,
-                                      SystemError& error);
+// The temporary names of the pending files of one final name (PendingFile):
+// the prefix ".vm", 8 hex digits of a hash of the name's last part and "."
+// (12 characters), then the process id, "." and four letters, then ".tmp".
+inline constexpr std::size_t kTemporaryPrefixSize = 13;
+inline constexpr std::size_t kTemporaryNameSize = 32;
+void MakeTemporaryPrefix(const char* finalName, char (&prefix)[kTemporaryPrefixSize]);
+void MakeTemporaryName(const char (&prefix)[kTemporaryPrefixSize], std::uint32_t processId,
+                       std::uint64_t seed, char (&name)[kTemporaryNameSize]);
+
+// The process id in a temporary name that starts with a prefix; 0 when it
+// holds none.
+std::uint32_t TemporaryProcessId(const char* name);
 
 // True when standard input is a file on disk with more than `limit` bytes left
 // to read; false for anything else, or when that cannot be told.
@@ -62,6 +70,15 @@ FileOpen OpenInputFile(const char* name, InputStream& stream, SystemError& error
 // ReadSomeStandardInput for the file an InputStream holds.
 InputRead ReadSomeInputFile(InputStream& stream, char* to, std::size_t room, std::size_t& got,
                             SystemError& error);
+
+// The unnamed temporary file MapStandardInput spools standard input to:
+// CreateSpoolFile makes it, open for reading and writing, in `file`;
+// AppendToSpoolFile writes all `size` bytes at its end; MapSpoolFile maps its
+// `size` bytes read-only into `file` (nothing for 0). Each false puts the
+// system's reason in `error`; UnmapFile releases whatever `file` holds.
+bool CreateSpoolFile(MappedFile& file, SystemError& error);
+bool AppendToSpoolFile(MappedFile& file, const char* bytes, std::size_t size, SystemError& error);
+bool MapSpoolFile(MappedFile& file, std::uint64_t size, SystemError& error);
 
 enum class StandardStream { output, error };
 

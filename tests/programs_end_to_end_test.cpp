@@ -37,6 +37,10 @@ struct Case {
   // page past the one that faulted, so zero pages mapped there never cover it.
   bool realFaults = false;
   int errLines = 1;  // how many lines standard error holds when `err` is not ""
+  // The case runs the programs as plain native processes: with the file-call
+  // shim preloaded ($SHIM, tests/file_call_shim.c), or a stack or data limit
+  // that a sanitizer's runtime or an emulator does not fit in.
+  bool plainProcess = false;
 };
 
 // The folder every case starts in: alice's key pair made by keygen, a message
@@ -72,6 +76,15 @@ constexpr const char* kSetUp =
 #define ONLY_THE_SET_UP_FILES                                                                 \
   "[ \"$(ls -A | tr '\\n' ' ')\" = 'alice.key alice.pub bob.key bob.pub message message.sig " \
   "saved.key saved.pub signature ' ]"
+#define ONLY_THE_SET_UP_FILES_AND_CAROL                                                       \
+  "[ \"$(ls -A | tr '\\n' ' ')\" = 'alice.key alice.pub bob.key bob.pub carol.key carol.pub " \
+  "message message.sig saved.key saved.pub signature ' ]"
+
+// alice's pair still the one set up.
+#define ALICE_UNCHANGED "cmp alice.key saved.key && cmp alice.pub saved.pub"
+
+// Runs a command with the shim preloaded and the given settings of it.
+#define SHIMMED(settings) settings " LD_PRELOAD=$SHIM "
 
 // The first 16 hex digits of SHA-1 of the text on line 2 of a key file, as
 // sha1sum computes them: the key id, from an independent SHA-1.
@@ -514,6 +527,137 @@ const Case kCases[] = {
      "ln -s signature other.sig && echo other >other && $V sign alice.key other --force", 0, "", "",
      "[ ! -L other.sig ] && cmp -s signature message.sig && $V verify alice.pub other"},
 
+    // What a name for the output leads to decides: a device, a FIFO or the
+    // program's own standard output is written as it is, never replaced; a
+    // socket or a folder is neither written nor replaced; --force replaces a
+    // regular file, but never the key or the file being signed.
+    {"SignToADeviceWritesThrough", "$V sign alice.key message -o /dev/null", 0, "", "",
+     "[ -c /dev/null ]"},
+    {"SignForceToALinkToADeviceWritesThrough",
+     "ln -s /dev/null null && $V sign alice.key message -o null --force", 0, "", "",
+     "[ -L null ] && [ \"$(readlink null)\" = /dev/null ] && [ -c /dev/null ]"},
+    {"SignForceToAFifoWritesThrough",
+     "mkfifo out && { timeout 20 cat out >got & } && $V sign alice.key message -o out --force && "
+     "wait",
+     0, "", "", "[ -p out ] && $V verify alice.pub got message"},
+    {"SignToStandardOutputByName", "$V sign alice.key message -o /dev/stdout", 0, nullptr, "",
+     "cmp message.sig signature", "velmora signature " ALICE "\n"},
+    {"SignForceToStandardOutputByName", "$V sign alice.key message -o /proc/self/fd/1 --force", 0,
+     nullptr, "", "cmp message.sig signature", "velmora signature " ALICE "\n"},
+    {"SignForceRefusesASocket",
+     "python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind(\"sock\")' && "
+     "$V sign alice.key message -o sock --force",
+     2, "",
+     "velmora: sock is not a regular file, a device or a FIFO; it is neither written nor replaced",
+     "[ -S sock ]"},
+    {"SignForceRefusesAFolder", "mkdir out && $V sign alice.key message -o out --force", 2, "",
+     "velmora: out is not a regular file, a device or a FIFO; it is neither written nor replaced",
+     "[ -d out ]"},
+    {"SignForceKeepsTheFileBeingSigned", "$V sign alice.key message -o message --force", 2, "",
+     "velmora: message is a file being signed; it is not replaced",
+     "printf 'Pay Bob 10 coins.\\n' | cmp - message"},
+    {"SignForceKeepsTheFileBeingSignedBehindALink",
+     "ln -s message other && $V sign alice.key message -o other --force", 2, "",
+     "velmora: other is a file being signed; it is not replaced",
+     "[ -L other ] && printf 'Pay Bob 10 coins.\\n' | cmp - message"},
+    {"SignForceKeepsAnotherFileBeingSigned",
+     "printf x >a && printf y >a.sig && $V sign alice.key a a.sig --force", 2, "",
+     "velmora: a.sig is a file being signed; it is not replaced",
+     "[ \"$(cat a.sig)\" = y ] && $V verify alice.pub a.sig"},
+    {"SignForceKeepsTheKey", "$V sign alice.key message -o alice.key --force", 2, "",
+     "velmora: alice.key is the signing key; it is not replaced", "cmp alice.key saved.key"},
+
+    // keygen NAME: a name that ends in a folder makes no hidden ".key" there; a
+    // final ".pub" is NAME's suffix, as ".key" is.
+    {"KeygenRefusesANameEndingInASlash", "mkdir sub && $V keygen sub/", 2, "",
+     "velmora: keygen NAME must end in a file's name: \"sub/\" does not",
+     "[ -z \"$(ls -A sub)\" ]"},
+    {"KeygenRefusesANameEmptyAfterItsFolder", "mkdir sub && $V keygen sub/.key", 2, "",
+     "velmora: keygen NAME must end in a file's name: \"sub/.key\" does not",
+     "[ -z \"$(ls -A sub)\" ]"},
+    {"KeygenNameWithDotPub", "$V keygen carol.pub", 0, "", "", ONLY_THE_SET_UP_FILES_AND_CAROL},
+    {"KeygenTakesTheLongestNames",
+     "n=$(printf 'k%.0s' $(seq 251)) && $V keygen $n && [ -s $n.key ] && [ -s $n.pub ]", 0, "", ""},
+    {"SignTakesTheLongestNames",
+     "n=$(printf 'm%.0s' $(seq 251)) && cp message $n && $V sign alice.key $n && "
+     "$V verify alice.pub $n",
+     0, "valid\n", ""},
+
+    // keygen --force replaces the pair whole or not at all: the private key
+    // first, and the old one back should the public key then fail; a folder in
+    // the way is refused before anything is written; pairs made at once never
+    // mix.
+    {"KeygenForceRefusesAFolderForTheKey",
+     "rm alice.key && mkdir alice.key && $V keygen alice --force", 2, "",
+     "velmora: alice.key is not a regular file; keygen replaces files only",
+     "[ -d alice.key ] && cmp alice.pub saved.pub"},
+    {"KeygenForceKeepsThePairWhenTheKeyCannotBeReplaced",
+     SHIMMED("VELMORA_SHIM_FAIL_AT=alice.key") "$V keygen alice --force", 2, "",
+     "velmora: cannot write alice.key: Operation not permitted",
+     ALICE_UNCHANGED " && " ONLY_THE_SET_UP_FILES, "", false, 1, true},
+    {"KeygenForceKeepsThePairWhenThePublicKeyCannotBeReplaced",
+     SHIMMED("VELMORA_SHIM_FAIL_AT=alice.pub") "$V keygen alice --force", 2, "",
+     "velmora: cannot write alice.pub: Operation not permitted",
+     ALICE_UNCHANGED " && " ONLY_THE_SET_UP_FILES, "", false, 1, true},
+    {"KeygenForceInParallelLeavesAMatchingPair",
+     "for round in $(seq 30); do "
+     "for i in $(seq 20); do $V keygen same --force 2>/dev/null & done; wait; "
+     "$V sign same.key message -o same.sig --force && "
+     "$V verify same.pub same.sig message >/dev/null || exit 1; done",
+     0, "", ""},
+
+    // A new file has no name until it is complete, so a keygen killed part way
+    // leaves nothing; where the file system has no unnamed files, the next
+    // keygen of that name removes what a killed one left. Names reach the disk
+    // with their folder.
+    {"KilledKeygenLeavesNoFile",
+     "{ " SHIMMED("VELMORA_SHIM_KILL_AT=carol.key") "$V keygen carol; } 2>/dev/null; [ $? = 137 ]",
+     0, "", "", ONLY_THE_SET_UP_FILES, "", false, 1, true},
+    {"KilledKeygenForceLeavesNothingAfterTheNext",
+     "{ " SHIMMED("VELMORA_SHIM_KILL_AT=alice.key") "$V keygen alice --force; } 2>/dev/null; "
+                                                    "$V keygen alice --force",
+     0, "", "", ONLY_THE_SET_UP_FILES, "", false, 1, true},
+    {"KilledKeygenWithoutUnnamedFilesLeavesNothingAfterTheNext",
+     "{ " SHIMMED(
+         "VELMORA_SHIM_NO_TMPFILE=1 VELMORA_SHIM_KILL_AT=carol.key") "$V keygen carol; } "
+                                                                     "2>/dev/null; ls -A | grep -q "
+                                                                     "'^\\.vm' && $V keygen carol",
+     0, "", "", ONLY_THE_SET_UP_FILES_AND_CAROL, "", false, 1, true},
+    {"KeygenAndSignWithoutUnnamedFiles",
+     SHIMMED("VELMORA_SHIM_NO_TMPFILE=1") "$V keygen alice --force && " SHIMMED(
+         "VELMORA_SHIM_NO_TMPFILE=1") "$V sign alice.key message --force && "
+                                      "$V verify alice.pub message",
+     0, "valid\n", "", "! cmp -s alice.key saved.key && " ONLY_THE_SET_UP_FILES, "", false, 1,
+     true},
+    {"NewNamesReachTheDiskWithTheirFolder",
+     SHIMMED("VELMORA_SHIM_LOG=log") "$V keygen carol && " SHIMMED(
+         "VELMORA_SHIM_LOG=log") "$V sign alice.key message --force",
+     0, "", "",
+     "[ \"$(grep -A1 'carol.pub$' log | tail -1)\" = 'fsync folder' ] && "
+     "[ \"$(grep -A1 'message.sig$' log | tail -1)\" = 'fsync folder' ] && "
+     "[ \"$(grep -B1 'carol.pub$' log | head -1)\" = 'link carol.key' ]",
+     "", false, 1, true},
+
+    // Standard input is spooled to an unnamed temporary file: a message larger
+    // than the memory allowed is signed and checked all the same, and one
+    // larger than the space allowed is refused with the reason.
+    {"SignStandardInputBeyondTheMemoryAllowed",
+     "head -c 40000000 /dev/zero >big && (ulimit -d 16384; cat big | $V sign alice.key - >big.sig) "
+     "&& (ulimit -d 16384; cat big | $V verify alice.pub big.sig -) && $V verify alice.pub big.sig "
+     "big",
+     0, "valid\nvalid\n", "", "true", "", false, 1, true},
+    {"SignStandardInputBeyondTheSpaceAllowed",
+     "trap '' XFSZ; ulimit -d 65536; ulimit -f 4096; $V sign alice.key - </dev/zero", 2, "",
+     "velmora: cannot keep standard input in a temporary file: File too large", "true", "", false,
+     1, true},
+
+    // The programs' stack: 16 KiB is enough.
+    {"ProgramsRunOnA16KiBStack",
+     "cp \"$DATA/SHA1ShortMsg.txt\" . && (ulimit -s 16; $V keygen carol && "
+     "$V sign carol.key message -o carol.sig && $V verify carol.pub carol.sig message && "
+     "$V curve >/dev/null && $RC4 >/dev/null && $SHORT >/dev/null)",
+     0, "valid\n", "", "true", "", false, 1, true},
+
     // Only regular files are read: a FIFO or a device is refused, not waited on.
     {"FifoAsPrivateKey", "mkfifo pipe && timeout 20 $V sign pipe message", 2, "",
      "velmora: pipe is not a regular file"},
@@ -627,11 +771,22 @@ TEST_P(ProgramsEndToEnd, BehavesAsDocumented) {
   if (const char* emulator = std::getenv("VELMORA_EMULATOR"); emulator != nullptr && c.realFaults) {
     GTEST_SKIP() << "under emulation (" << emulator << "): bus errors are reported at another page";
   }
+  if (const char* emulator = std::getenv("VELMORA_EMULATOR");
+      emulator != nullptr && c.plainProcess) {
+    GTEST_SKIP() << "under emulation (" << emulator << "): the case preloads or limits the program";
+  }
+#if VELMORA_SANITIZED
+  if (c.plainProcess) {
+    GTEST_SKIP() << "in a sanitizer build: the case preloads or limits the program, which the "
+                    "sanitizer's runtime does not fit";
+  }
+#endif
   std::string folder = (fs::temp_directory_path() / "velmora_end_to_end.XXXXXX").string();
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   const std::string programs =
       "V=" + Quoted(VELMORA_CLI_PATH) + "; RC4=" + Quoted(RC4VECTORS_PATH) +
       "; LONG=" + Quoted(SHA1CHECK_LONG) + "; SHORT=" + Quoted(SHA1CHECK_SHORT) +
+      "; SHIM=" + Quoted(VELMORA_FILE_CALL_SHIM) +
       "; DATA=" + Quoted(VELMORA_TESTDATA_DIR "/nist") + "; PY=" + Quoted(VELMORA_PYTHON) +
       "; LINES=" + Quoted(SIGNED_LINES_ORACLE) + "; JSON=" + Quoted(JSON_VERDICTS) + "; ";
   const ChildRun setUp = RunChild({"/bin/sh", "-c", programs + kSetUp}, folder);

@@ -1,6 +1,7 @@
 // Standard input read whole: how the block grows (with the largest block a
 // 32-bit process can hold, where a size of 2^32 must not wrap to 0), and the
-// reader on a pipe across several growths.
+// reader on a pipe across several growths; and standard input spooled to a
+// temporary file and mapped, across several chunks.
 #include "platform/standard_input.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -45,9 +47,10 @@ TEST(StandardInput, GrowthStepsStayWithinOneBlock) {
   }
 }
 
-// Runs ReadStandardInput with `limit` while another thread writes `text` into a
-// pipe at standard input.
-FileOpen ReadThroughPipe(const std::string& text, std::uint64_t limit, std::string& read) {
+// Runs `reader` (ReadStandardInput, MapStandardInput) while another thread
+// writes `text` into a pipe at standard input.
+template <typename Reader>
+FileOpen ThroughPipe(const std::string& text, Reader reader) {
   std::signal(SIGPIPE, SIG_IGN);  // a writer cut short sees EPIPE instead
   int channel[2];
   EXPECT_EQ(pipe(channel), 0);
@@ -63,15 +66,35 @@ FileOpen ReadThroughPipe(const std::string& text, std::uint64_t limit, std::stri
     }
     close(channel[1]);
   });
-  InputBlock block;
-  SystemError error = 0;
-  const FileOpen result = ReadStandardInput(limit, block, error);
+  const FileOpen result = reader();
   dup2(savedInput, STDIN_FILENO);  // closes the pipe's read end: a blocked writer stops
   close(savedInput);
   writer.join();
-  read.assign(block.bytes != nullptr ? block.bytes : "", block.size);
-  ReleaseStandardInput(block);
   return result;
+}
+
+FileOpen ReadThroughPipe(const std::string& text, std::uint64_t limit, std::string& read) {
+  return ThroughPipe(text, [&] {
+    InputBlock block;
+    SystemError error = 0;
+    const FileOpen result = ReadStandardInput(limit, block, error);
+    read.assign(block.bytes != nullptr ? block.bytes : "", block.size);
+    ReleaseStandardInput(block);
+    return result;
+  });
+}
+
+FileOpen MapThroughPipe(const std::string& text, std::uint64_t limit, std::string& read) {
+  return ThroughPipe(text, [&] {
+    MappedFile file;
+    bool spoolFailed = false;
+    SystemError error = 0;
+    const FileOpen result = MapStandardInput(limit, file, spoolFailed, error);
+    EXPECT_FALSE(spoolFailed);
+    read.assign(file.text != nullptr ? file.text : "", file.size);
+    UnmapFile(file);
+    return result;
+  });
 }
 
 TEST(StandardInput, ReadsAPipeToItsEndOrRefusesItPastTheLimit) {
@@ -92,11 +115,33 @@ TEST(StandardInput, ReadsAPipeToItsEndOrRefusesItPastTheLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.size << " bytes, limit " << c.limit);
-    std::string read;
     const std::string sent = text.substr(0, c.size);
+    const std::string expected = c.result == FileOpen::opened ? sent : std::string();
+    std::string read;
     EXPECT_EQ(ReadThroughPipe(sent, c.limit, read), c.result);
-    EXPECT_EQ(read, c.result == FileOpen::opened ? sent : std::string());
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(MapThroughPipe(sent, c.limit, read), c.result);
+    EXPECT_EQ(read, expected);
   }
+}
+
+TEST(StandardInput, SpoolingSaysWhenItCannotMakeItsFile) {
+  const char* saved = std::getenv("TMPDIR");
+  const std::string savedValue = saved != nullptr ? saved : "";
+  setenv("TMPDIR", "/nonexistent/velmora", 1);
+  bool spoolFailed = false;
+  const FileOpen result = ThroughPipe("some bytes", [&] {
+    MappedFile file;
+    SystemError error = 0;
+    return MapStandardInput(100, file, spoolFailed, error);
+  });
+  if (saved != nullptr) {
+    setenv("TMPDIR", savedValue.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(result, FileOpen::failed);
+  EXPECT_TRUE(spoolFailed);
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
+#include "platform/standard_output.h"
+
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/system_calls.h"
 
 namespace velmora::platform {
+
+void ReportBrokenPipes() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 const char kLineEnd[] = "\n";
 

@@ -1,8 +1,12 @@
+#include "platform/standard_output.h"
+
 #include <windows.h>
 
 #include "platform/system_calls.h"
 
 namespace velmora::platform {
+
+void ReportBrokenPipes() {}
 
 const char kLineEnd[] = "\r\n";
 

@@ -234,5 +234,6 @@ int Run() {
 }  // namespace velmora
 
 int main() {
+  velmora::platform::ReportBrokenPipes();
   return velmora::Run();
 }

@@ -82,5 +82,6 @@ int Run() {
 }  // namespace velmora
 
 int main() {
+  velmora::platform::ReportBrokenPipes();
   return velmora::Run();
 }

@@ -1,10 +1,11 @@
-// velmora keygen NAME[.key] [--force]: a new key pair in NAME.key (mode 0600)
-// and NAME.pub, both or neither.
+// velmora keygen NAME[.key|.pub] [--force]: a new key pair in NAME.key (mode
+// 0600) and NAME.pub, both or neither.
 
 #include <string>
 #include <string_view>
 
 #include "lib/velmora.h"
+#include "platform/output_file.h"
 #include "platform/pending_file.h"
 #include "tools/velmora/commands.h"
 #include "tools/velmora/key_files.h"
@@ -17,8 +18,26 @@ namespace {
 
 constexpr OptionSpec kKeygenOptions[] = {{"--force", "", ""}};
 
-// The two files of a key pair, written under temporary names until both are
-// complete; whatever is still pending is removed on the way out.
+// The names of NAME's pair, NAME.key and NAME.pub: a final ".key" or ".pub" of
+// the operand is the suffix ("keygen carol.pub" means carol.key and
+// carol.pub). False when nothing is left to name a file: "sub/", "sub/.key".
+bool PairNames(const std::string& operand, std::string& privateName, std::string& publicName) {
+  std::string base = operand;
+  if (base.ends_with(".key") || base.ends_with(".pub")) base.resize(base.size() - 4);
+#if defined(_WIN32)
+  const std::size_t folder = base.find_last_of("/\\:");
+#else
+  const std::size_t folder = base.find_last_of('/');
+#endif
+  const std::string leaf = folder == std::string::npos ? base : base.substr(folder + 1);
+  if (leaf.empty() || leaf == "." || leaf == "..") return false;
+  privateName = base + ".key";
+  publicName = base + ".pub";
+  return true;
+}
+
+// The two files of a key pair, written unnamed or under temporary names until
+// both are complete; whatever is still pending is removed on the way out.
 struct PendingPair {
   platform::PendingFile publicKey;
   platform::PendingFile privateKey;
@@ -42,17 +61,21 @@ int RunKeygen(const Arguments& arguments) {
   if (operands.size() != 1 || operands[0].empty()) {
     return UsageError("keygen takes one NAME", "keygen ");
   }
-  // "keygen carol.key" means the pair carol.key and carol.pub.
-  std::string base = operands[0];
-  constexpr std::string_view kKeySuffix = ".key";
-  if (base.size() > kKeySuffix.size() && base.ends_with(kKeySuffix)) {
-    base.resize(base.size() - kKeySuffix.size());
+  std::string privateName, publicName;
+  if (!PairNames(operands[0], privateName, publicName)) {
+    return UsageError("keygen NAME must end in a file's name: \"" + operands[0] + "\" does not",
+                      "keygen ");
   }
-  const std::string privateName = base + ".key";
-  const std::string publicName = base + ".pub";
-  if (!force) {
-    for (const auto* name : {&privateName, &publicName}) {
-      if (platform::NameExists(name->c_str())) return ExistsError(*name);
+  for (const auto* name : {&privateName, &publicName}) {
+    switch (platform::KindOfOutput(name->c_str())) {
+      case platform::OutputKind::absent:
+        break;
+      case platform::OutputKind::replaceable:
+        if (!force) return ExistsError(*name);
+        break;
+      case platform::OutputKind::stream:
+      case platform::OutputKind::other:
+        return Fail(*name + " is not a regular file; keygen replaces files only");
     }
   }
 
@@ -67,7 +90,8 @@ int RunKeygen(const Arguments& arguments) {
   const std::size_t privateSize = FormatTextFile(
       TextKind::privateKey, id, {privateKey.text, kPrivateKeyLength}, privateFile.text);
 
-  // Both files complete under temporary names before either takes its own.
+  // Both files complete before either takes its name; then both names or
+  // neither, the private key first.
   PendingPair pair;
   platform::SystemError error = 0;
   if (!platform::CreatePendingFile(publicName.c_str(), 0644, pair.publicKey, error) ||
@@ -78,27 +102,17 @@ int RunKeygen(const Arguments& arguments) {
       !platform::CompletePendingFile(pair.privateKey, privateFile.text, privateSize, error)) {
     return FailWithReason("cannot write " + privateName, error);
   }
-  // The public key first: if the private key then cannot take its name, the
-  // old private key (with --force) is still there.
-  switch (platform::PublishPendingFile(pair.publicKey, publicName.c_str(), force, error)) {
-    case platform::FilePublish::published:
-      break;
-    case platform::FilePublish::exists:
-      return ExistsError(publicName);
-    case platform::FilePublish::failed:
-      return FailWithReason("cannot write " + publicName, error);
-  }
-  switch (platform::PublishPendingFile(pair.privateKey, privateName.c_str(), force, error)) {
+  const char* failed = nullptr;
+  switch (platform::PublishPendingPair(pair.privateKey, privateName.c_str(), pair.publicKey,
+                                       publicName.c_str(), force, failed, error)) {
     case platform::FilePublish::published:
       return kSuccess;
     case platform::FilePublish::exists:
-      platform::RemoveName(publicName.c_str());  // ours, published a moment ago
-      return ExistsError(privateName);
+      return ExistsError(failed);
     case platform::FilePublish::failed:
       break;
   }
-  if (!force) platform::RemoveName(publicName.c_str());
-  return FailWithReason("cannot write " + privateName, error);
+  return FailWithReason("cannot write " + std::string(failed), error);
 }
 
 }  // namespace velmora::cli

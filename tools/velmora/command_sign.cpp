@@ -2,7 +2,9 @@
 // FILE.sig, or of one in OUT or on standard output; velmora sign KEY --lines
 // [FILE|-] [--raw]: a signature per line (sign_lines.cpp).
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "lib/velmora.h"
 #include "platform/pending_file.h"
@@ -24,15 +26,15 @@ constexpr OptionSpec kSignOptions[] = {
     {"--raw", "", ""},
 };
 
-// Signs the file `messageName` into `output` ("-": standard output).
+// Signs the file `messageName` into `output` ("-": standard output), which may
+// be none of `inputs`.
 int SignFile(const char* key, const std::string& keyName, const KeyId& id,
-             const std::string& messageName, const std::string& output, bool force) {
+             const std::string& messageName, const std::string& output, bool force,
+             std::span<const InputFile> inputs) {
   const bool toStandardOutput = output == "-";
-  // Refused before the message is read; publishing checks again, atomically.
-  if (!toStandardOutput && !force && platform::NameExists(output.c_str())) {
-    return ExistsError(output);
-  }
   int status = kFailure;
+  // Refused before the message is read; publishing checks again, atomically.
+  if (!toStandardOutput && !OutputAllowed(output, force, inputs, status)) return status;
   Message message;
   if (!OpenMessage(messageName, message, status)) return status;
   char signature[VELMORA_SIGNATURE_BUFFER];
@@ -89,6 +91,11 @@ int RunSign(const Arguments& arguments) {
     return SignLines(key.text, operands[0], operands.size() == 2 ? operands[1] : "-",
                      options.Has("--raw"));
   }
+  // No signature replaces the key or a FILE, even with --force.
+  std::vector<InputFile> inputs{{&operands[0], "the signing key"}};
+  for (std::size_t i = 1; i < operands.size(); ++i) {
+    inputs.push_back({&operands[i], "a file being signed"});
+  }
   // Each FILE on its own: one that fails leaves the others signed, and the
   // worst status is the answer.
   int worst = kSuccess;
@@ -97,7 +104,7 @@ int RunSign(const Arguments& arguments) {
     // Standard input has no name to put ".sig" after: its signature is printed.
     const std::string output =
         named != nullptr ? *named : (messageName == "-" ? "-" : messageName + ".sig");
-    const int result = SignFile(key.text, operands[0], id, messageName, output, force);
+    const int result = SignFile(key.text, operands[0], id, messageName, output, force, inputs);
     if (result > worst) worst = result;
   }
   return worst;

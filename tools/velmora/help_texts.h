@@ -34,11 +34,12 @@ constexpr std::string_view kKeygenHelp =
     "usage: velmora keygen NAME [--force]\n"
     "\n"
     "Makes a new key pair and writes the private key to NAME.key (readable by you\n"
-    "alone) and the public key to NAME.pub; \"keygen carol.key\" writes carol.key\n"
-    "and carol.pub. Each file holds a first line naming what it holds and the key\n"
-    "id (\"velmora public key 3F2A9C01D4E5B6A7\"), then the key's text. Both files\n"
-    "appear together or not at all. Existing files are never replaced unless\n"
-    "--force is given.\n";
+    "alone) and the public key to NAME.pub; \"keygen carol.key\" and \"keygen\n"
+    "carol.pub\" write carol.key and carol.pub. Each file holds a first line naming\n"
+    "what it holds and the key id (\"velmora public key 3F2A9C01D4E5B6A7\"), then\n"
+    "the key's text. Both files appear together or not at all. Existing files are\n"
+    "never replaced unless --force is given, and then only as a pair, and only\n"
+    "regular files.\n";
 
 constexpr std::string_view kSignHelp =
     "usage: velmora sign KEY FILE... [-o OUT] [--force]\n"
@@ -49,8 +50,10 @@ constexpr std::string_view kSignHelp =
     "\"-\" signs standard input, and the signature then goes to standard output\n"
     "unless -o names a file. The signature file holds \"velmora signature KEYID\"\n"
     "and the 44-character text. An existing file is never replaced unless --force\n"
-    "is given. KEY must be accessible to its owner alone. Messages are at most\n"
-    "4294967295 bytes. A FILE that fails leaves the others signed; the exit status\n"
+    "is given, and never KEY or a FILE; a device or a FIFO as OUT is written as it\n"
+    "is. KEY must be accessible to its owner alone. Messages are at most\n"
+    "4294967295 bytes; standard input is kept in a temporary file ($TMPDIR, else\n"
+    "/tmp) meanwhile. A FILE that fails leaves the others signed; the exit status\n"
     "is the worst.\n"
     "\n"
     "--lines signs each line of FILE (standard input when FILE is \"-\" or absent)\n"

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/standard_output.h"
 #include "tools/velmora/commands.h"
 #include "tools/velmora/help_texts.h"
 #include "tools/velmora/options.h"
@@ -52,5 +53,6 @@ int Dispatch(int argc, char** argv) {
 }  // namespace velmora::cli
 
 int main(int argc, char** argv) {
+  velmora::platform::ReportBrokenPipes();
   return velmora::cli::Dispatch(argc, argv);
 }

@@ -15,10 +15,11 @@ std::string DescribeTooLarge(const std::string& what) {
 bool OpenMessage(const std::string& name, Message& message, int& status) {
   platform::SystemError error = 0;
   if (name == "-") {
-    switch (platform::ReadStandardInput(kMessageLimit, message.input, error)) {
+    bool spoolFailed = false;
+    switch (platform::MapStandardInput(kMessageLimit, message.file, spoolFailed, error)) {
       case platform::FileOpen::opened:
-        message.bytes = message.input.bytes;
-        message.size = static_cast<std::uint32_t>(message.input.size);
+        message.bytes = message.file.text;
+        message.size = static_cast<std::uint32_t>(message.file.size);
         return true;
       case platform::FileOpen::tooLarge:
         status = Fail(DescribeTooLarge("standard input"));
@@ -27,7 +28,9 @@ bool OpenMessage(const std::string& name, Message& message, int& status) {
       case platform::FileOpen::notRegularFile:
         break;
     }
-    status = FailWithReason("cannot read standard input", error);
+    status = FailWithReason(spoolFailed ? "cannot keep standard input in a temporary file"
+                                        : "cannot read standard input",
+                            error);
     return false;
   }
   switch (platform::MapFile(name.c_str(), kMessageLimit, message.file, error)) {
@@ -54,7 +57,6 @@ bool MessageChanged(const Message& message) {
 
 void CloseMessage(Message& message) {
   platform::UnmapFile(message.file);
-  platform::ReleaseStandardInput(message.input);
   message = Message{};
 }
 

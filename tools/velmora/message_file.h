@@ -1,7 +1,7 @@
 #pragma once
 
 // The message a command signs or checks: a mapped file, or all of standard
-// input ("-").
+// input ("-"), spooled to a temporary file and mapped the same way.
 
 #include <cstdint>
 #include <string>
@@ -16,7 +16,6 @@ constexpr std::uint64_t kMessageLimit = 0xffffffffu;
 
 struct Message {
   platform::MappedFile file;
-  platform::InputBlock input;
   const char* bytes = nullptr;
   std::uint32_t size = 0;
 };

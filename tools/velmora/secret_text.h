@@ -2,9 +2,12 @@
 
 // Buffers for key texts, wiped on every way out of the scope that holds them.
 // Key texts never enter a std::string or a stream buffer, which would leave
-// copies behind in freed memory.
+// copies behind in freed memory. While one exists the process dumps no core
+// and its pages stay out of swap (platform/secret_memory.h).
 
 #include <cstddef>
+
+#include "platform/secret_memory.h"
 
 namespace velmora::cli {
 
@@ -18,7 +21,7 @@ inline void WipeText(char* text, std::size_t size) {
 template <std::size_t N>
 struct SecretText {
   char text[N] = {};
-  SecretText() = default;
+  SecretText() { platform::GuardSecretMemory(text, N); }
   SecretText(const SecretText&) = delete;
   SecretText& operator=(const SecretText&) = delete;
   ~SecretText() { WipeText(text, N); }
