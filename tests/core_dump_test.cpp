@@ -68,6 +68,9 @@ std::vector<std::string> Cores(const std::string& folder) {
 }
 
 TEST(CoreDump, HoldsNoPrivateKey) {
+#if VELMORA_SANITIZED
+  GTEST_SKIP() << "in a sanitizer build: its runtime writes no core dump and refuses the preload";
+#endif
   std::ifstream patternFile("/proc/sys/kernel/core_pattern");
   std::string pattern;
   std::getline(patternFile, pattern);

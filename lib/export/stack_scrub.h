@@ -10,7 +10,7 @@ namespace velmora {
 // stack the call would not have used anyway. tests/stack_depth_test.cpp
 // measures the work in each build and fails when it outgrows the bound, or when
 // the bound exceeds it by more than 1 KiB. The sanitizers' frames are larger
-// (AddressSanitizer's work reaches about 5.1 KiB, ThreadSanitizer's 2.1 KiB)
+// (AddressSanitizer's work reaches about 5.3 KiB, ThreadSanitizer's 2.1 KiB)
 // and so are unoptimised ones: each gets a bound of its own. The library's
 // imports are bound at load, so no lazy binder runs (and saves registers)
 // inside a call.
@@ -28,7 +28,12 @@ inline constexpr std::size_t kStackScrubBytes = 1536;
 // The stack a call of an export needs below its caller's stack pointer: the
 // scrub, and the frames of the export (with the texts and digest it copies
 // from its caller, wiped before it leaves) and its epilogue above it.
+// AddressSanitizer puts redzones around the copies.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t kExportStackBytes = kStackScrubBytes + 512;
+#else
 inline constexpr std::size_t kExportStackBytes = kStackScrubBytes + 256;
+#endif
 
 // Zeroes the kStackScrubBytes below its caller's frame, where the routines the
 // caller ran kept their frames and spilled registers. Every export's epilogue

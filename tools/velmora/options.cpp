@@ -25,24 +25,24 @@ bool ParseOptions(const Arguments& arguments, std::string_view command,
       options.operands.insert(options.operands.end(), arguments.begin() + i + 1, arguments.end());
       break;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* match = nullptr;
     for (const OptionSpec& s : accepted) {
-      if (a == s.name || (!s.shortName.empty() && a == s.shortName)) spec = &s;
+      if (a == s.name || (!s.shortName.empty() && a == s.shortName)) match = &s;
     }
-    if (spec == nullptr) {
+    if (match == nullptr) {
       if (a.size() > 1 && a[0] == '-') {
         status = UsageError("unknown option " + a, help);
         return false;
       }
       options.operands.push_back(a);
-    } else if (spec->value.empty()) {
-      options.given.emplace_back(spec->name, std::string());
+    } else if (match->value.empty()) {
+      options.given.emplace_back(match->name, std::string());
     } else {
       if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
-        status = UsageError(a + " needs " + std::string(spec->value), help);
+        status = UsageError(a + " needs " + std::string(match->value), help);
         return false;
       }
-      options.given.emplace_back(spec->name, arguments[++i]);
+      options.given.emplace_back(match->name, arguments[++i]);
     }
   }
   return true;
