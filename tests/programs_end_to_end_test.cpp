@@ -78,7 +78,7 @@ constexpr const char* kSetUp =
   "saved.key saved.pub signature ' ]"
 #define ONLY_THE_SET_UP_FILES_AND_CAROL                                                       \
   "[ \"$(ls -A | tr '\\n' ' ')\" = 'alice.key alice.pub bob.key bob.pub carol.key carol.pub " \
-  "message message.sig saved.key saved.pub signature ' ]"
+  "message message.sig pw saved.key saved.pub signature ' ]"
 
 // alice's pair still the one set up.
 #define ALICE_UNCHANGED "cmp alice.key saved.key && cmp alice.pub saved.pub"

@@ -49,14 +49,14 @@ int RunImportPrivate(const Arguments& arguments) {
   status = CheckKeyPairNames(names, force, "import-private");
   if (status != kSuccess) return status;
 
-  SecretText<kEncodedFileLimit> file;
+  StaticSecretText<struct KeyFileBuffer, kEncodedFileLimit> file;
   std::size_t size = 0;
   if (!ReadEncodedFile(name, {file.text, sizeof file.text}, size, status, false)) return status;
   const std::string_view text(file.text, size);
   if (!formats::LooksLikePem(text)) {
     return Fail(name + " is not " + std::string(kWhat) + " (it has no -----BEGIN line)");
   }
-  SecretText<kEncodedFileLimit> der;
+  StaticSecretText<struct KeyDerBuffer, kEncodedFileLimit> der;
   auto* bytes = reinterpret_cast<std::uint8_t*>(der.text);
   constexpr std::string_view kLabels[] = {kSec1Label, kPkcs8Label, kEncryptedLabel};
   std::string_view label;
@@ -89,20 +89,7 @@ int RunImportPrivate(const Arguments& arguments) {
   } else if (!CompletePublicKey(name, key, status)) {
     return status;
   }
-  bool protect = true;
-  Passphrase passphrase;
-  if (!ChooseNewKeyProtection(options, "import-private", protect, passphrase, status)) {
-    return status;
-  }
-  char publicFile[kTextFileSize];
-  const std::size_t publicSize =
-      FormatTextFile(TextKind::publicKey, key.id, {key.publicKey, kPublicKeyLength}, publicFile);
-  PrivateKeyFile privateFile;
-  if (!FormatPrivateKeyFile(key, protect ? &passphrase : nullptr, privateFile, status)) {
-    return status;
-  }
-  return WriteKeyPairFiles(names, publicFile, publicSize, privateFile.bytes.text, privateFile.size,
-                           force);
+  return WriteNewKeyPair(names, key, options, "import-private", force);
 }
 
 }  // namespace velmora::cli

@@ -32,11 +32,11 @@ int RunImportPublic(const Arguments& arguments) {
     return UsageError("import-public takes one FILE (\"-\" for standard input)", "import-public ");
   }
   const std::string& name = options.operands[0];
-  char file[kEncodedFileLimit];
+  static char file[kEncodedFileLimit];  // off the stack: see kEncodedFileLimit
   std::size_t size = 0;
   if (!ReadEncodedFile(name, file, size, status, true)) return status;
 
-  std::uint8_t der[kEncodedFileLimit];
+  static std::uint8_t der[kEncodedFileLimit];
   std::span<const std::uint8_t> encoded(reinterpret_cast<const std::uint8_t*>(file), size);
   std::string problem;
   const std::string_view text(file, size);

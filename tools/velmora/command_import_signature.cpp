@@ -39,7 +39,7 @@ int RunImportSignature(const Arguments& arguments) {
                       "import-signature ");
   }
   const std::string& name = options.operands[0];
-  char file[kEncodedFileLimit];
+  static char file[kEncodedFileLimit];  // off the stack: see kEncodedFileLimit
   std::size_t size = 0;
   if (!ReadEncodedFile(name, file, size, status, true)) return status;
   formats::Integer128 r, s;

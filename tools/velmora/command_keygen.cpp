@@ -35,23 +35,11 @@ int RunKeygen(const Arguments& arguments) {
   }
   status = CheckKeyPairNames(names, force, "keygen");
   if (status != kSuccess) return status;
-  bool protect = true;
-  Passphrase passphrase;
-  if (!ChooseNewKeyProtection(options, "keygen", protect, passphrase, status)) return status;
-
   PrivateKey key;
   if (ECDSA_Keygen(key.publicKey, key.text.text) != 1) return Fail("key generation failed");
   key.publicKnown = true;
   key.id = KeyIdOf({key.publicKey, kPublicKeyLength});
-  char publicFile[kTextFileSize];
-  const std::size_t publicSize =
-      FormatTextFile(TextKind::publicKey, key.id, {key.publicKey, kPublicKeyLength}, publicFile);
-  PrivateKeyFile privateFile;
-  if (!FormatPrivateKeyFile(key, protect ? &passphrase : nullptr, privateFile, status)) {
-    return status;
-  }
-  return WriteKeyPairFiles(names, publicFile, publicSize, privateFile.bytes.text, privateFile.size,
-                           force);
+  return WriteNewKeyPair(names, key, options, "keygen", force);
 }
 
 }  // namespace velmora::cli

@@ -13,8 +13,9 @@
 namespace velmora::cli {
 
 // A PEM or DER key or signature is read no further than this: an encrypted
-// PKCS#8 key with explicit parameters is under 1 KiB.
-constexpr std::size_t kEncodedFileLimit = 16 * 1024;
+// PKCS#8 key with explicit parameters is under 1 KiB, and a command holds two
+// such buffers within the 16 KiB of stack the programs run in.
+constexpr std::size_t kEncodedFileLimit = 4 * 1024;
 
 // Reads all of the file `name` (standard input for "-" where `standardInput`
 // allows it) into `buffer`, which has room for kEncodedFileLimit bytes; false,

@@ -2,7 +2,9 @@
 
 #include "platform/output_file.h"
 #include "platform/pending_file.h"
+#include "tools/velmora/key_files.h"
 #include "tools/velmora/new_file.h"
+#include "tools/velmora/private_key_file.h"
 #include "tools/velmora/report.h"
 
 namespace velmora::cli {
@@ -80,6 +82,23 @@ int WriteKeyPairFiles(const KeyPairNames& names, const char* publicFile, std::si
       break;
   }
   return FailWithReason("cannot write " + std::string(failed), error);
+}
+
+int WriteNewKeyPair(const KeyPairNames& names, const PrivateKey& key, const Options& options,
+                    std::string_view command, bool force) {
+  int status = kFailure;
+  bool protect = true;
+  Passphrase passphrase;
+  if (!ChooseNewKeyProtection(options, command, protect, passphrase, status)) return status;
+  char publicFile[kTextFileSize];
+  const std::size_t publicSize =
+      FormatTextFile(TextKind::publicKey, key.id, {key.publicKey, kPublicKeyLength}, publicFile);
+  PrivateKeyFile privateFile;
+  if (!FormatPrivateKeyFile(key, protect ? &passphrase : nullptr, privateFile, status)) {
+    return status;
+  }
+  return WriteKeyPairFiles(names, publicFile, publicSize, privateFile.bytes.text, privateFile.size,
+                           force);
 }
 
 }  // namespace velmora::cli

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "tools/velmora/options.h"
 
 namespace velmora::cli {
 
@@ -26,5 +29,15 @@ int CheckKeyPairNames(const KeyPairNames& names, bool force, const std::string& 
 // names or neither, the private key first. Returns the exit status.
 int WriteKeyPairFiles(const KeyPairNames& names, const char* publicFile, std::size_t publicSize,
                       const char* privateFile, std::size_t privateSize, bool force);
+
+struct PrivateKey;
+
+// The pair of `key` (its public key known), the private key protected by a
+// passphrase unless `options` say --no-passphrase; `command` names the command
+// in messages. Returns the exit status. Called after the key is made, so that
+// the passphrase's and the files' buffers are not on the stack beneath the
+// library's call.
+int WriteNewKeyPair(const KeyPairNames& names, const PrivateKey& key, const Options& options,
+                    std::string_view command, bool force);
 
 }  // namespace velmora::cli

@@ -13,7 +13,7 @@ namespace {
 enum class Found { passphrase, none, failed };
 
 // A passphrase file is read whole, up to this size.
-constexpr std::size_t kPassphraseFileLimit = 16 * 1024;
+constexpr std::size_t kPassphraseFileLimit = 4 * 1024;
 
 // The first line of `text`, without its line break, into `passphrase`.
 void FirstLine(std::string_view text, Passphrase& passphrase) {
@@ -25,7 +25,7 @@ void FirstLine(std::string_view text, Passphrase& passphrase) {
 }
 
 Found FromFile(const std::string& name, Passphrase& passphrase, int& status) {
-  SecretText<kPassphraseFileLimit> file;
+  StaticSecretText<struct PassphraseFileBuffer, kPassphraseFileLimit> file;
   std::size_t size = 0;
   bool othersHaveAccess = false;
   platform::SystemError error = 0;

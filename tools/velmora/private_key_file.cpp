@@ -86,7 +86,7 @@ bool KeysBelongTogether(const char* privateKey, const char* publicKey) {
 }
 
 bool ReadPrivateKey(const std::string& name, PrivateKey& key, int& status) {
-  SecretText<kEncodedFileLimit> file;
+  StaticSecretText<struct KeyFileBuffer, kEncodedFileLimit> file;
   std::size_t size = 0;
   bool othersHaveAccess = false;
   platform::SystemError error = 0;
@@ -154,7 +154,7 @@ bool ReadAndUnlockPrivateKey(const std::string& name, const Options& options, Pr
 }
 
 bool IsPemPrivateKeyFile(const std::string& name) {
-  SecretText<kEncodedFileLimit> file;
+  StaticSecretText<struct PemProbeBuffer, kEncodedFileLimit> file;
   std::size_t size = 0;
   bool othersHaveAccess = false;
   platform::SystemError error = 0;

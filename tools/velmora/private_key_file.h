@@ -18,6 +18,11 @@
 
 namespace velmora::cli {
 
+// The DER of a key in PEM, read no further than this: OpenSSL's protected
+// PKCS#8 key with explicit parameters is under 600 bytes.
+constexpr std::size_t kProtectedKeyLimit = 1536;
+
+// One at a time: a command holds one private key.
 struct PrivateKey {
   SecretText<VELMORA_PRIVATE_KEY_BUFFER> text;  // empty while locked
   char publicKey[VELMORA_PUBLIC_KEY_BUFFER] = {};
@@ -25,7 +30,7 @@ struct PrivateKey {
   KeyId id;  // as the file names it, or of the public key once known
   // A protected key as read, until UnlockPrivateKey decrypts it.
   bool locked = false;
-  SecretText<kEncodedFileLimit> encrypted;
+  StaticSecretText<struct LockedKeyBuffer, kProtectedKeyLimit> encrypted;  // DER
   std::size_t encryptedSize = 0;
 };
 
@@ -61,7 +66,7 @@ bool KeysBelongTogether(const char* privateKey, const char* publicKey);
 // What a new private key file holds: the plain form, or with a passphrase
 // the protected one.
 struct PrivateKeyFile {
-  SecretText<2048> bytes;
+  SecretText<1024> bytes;
   std::size_t size = 0;
 };
 

@@ -27,4 +27,22 @@ struct SecretText {
   ~SecretText() { WipeText(text, N); }
 };
 
+// A SecretText in static storage, for buffers too large for the 16 KiB of
+// stack the programs run in; wiped when the scope that borrows it ends. Each
+// `Use` names one buffer, which only one scope at a time may borrow.
+template <typename Use, std::size_t N>
+struct StaticSecretText {
+  char (&text)[N] = Storage().text;
+  StaticSecretText() = default;
+  StaticSecretText(const StaticSecretText&) = delete;
+  StaticSecretText& operator=(const StaticSecretText&) = delete;
+  ~StaticSecretText() { WipeText(text, N); }
+
+ private:
+  static SecretText<N>& Storage() {
+    static SecretText<N> storage;
+    return storage;
+  }
+};
+
 }  // namespace velmora::cli
