@@ -54,20 +54,30 @@ def waiting_on_standard_input(pid):
     return len(fields) > 1 and fields[0] in READ_SYSCALLS and int(fields[1], 16) == 0
 
 
+# Larger mappings are a sanitizer's shadow, terabytes reserved and never
+# velmora's own data.
+LARGEST_REGION = 1 << 30
+CHUNK = 1 << 24
+OVERLAP = 64
+
+
 def writable_memory(pid):
-    regions = []
+    """The process's writable memory in chunks, each overlapping the one before
+    by OVERLAP bytes so that no secret is split between two."""
     with open("/proc/%d/maps" % pid) as maps, open("/proc/%d/mem" % pid, "rb", 0) as mem:
         for line in maps:
             fields = line.split()
             start, end = (int(x, 16) for x in fields[0].split("-"))
             if "w" not in fields[1] or (len(fields) > 5 and fields[5] in ("[vvar]", "[vsyscall]")):
                 continue
-            try:
-                mem.seek(start)
-                regions.append(mem.read(end - start))
-            except OSError:
-                pass
-    return b"".join(regions)
+            if end - start > LARGEST_REGION:
+                continue
+            for at in range(start, end, CHUNK):
+                try:
+                    mem.seek(max(start, at - OVERLAP))
+                    yield mem.read(min(end, at + CHUNK) - max(start, at - OVERLAP))
+                except OSError:
+                    pass
 
 
 def main():
@@ -101,16 +111,19 @@ def main():
                     print("FAIL: velmora sign never waited for its message")
                     return 1
                 time.sleep(0.05)
+            found = set()
+            read = 0
             try:
-                memory = writable_memory(signer.pid)
+                for chunk in writable_memory(signer.pid):
+                    read += len(chunk)
+                    found.update(name for name, value in secrets.items() if value in chunk)
             except PermissionError as error:
                 return skipped("this user may not read velmora's memory (%s)" % error)
-            if len(memory) == 0:
+            if read == 0:
                 return skipped("velmora's memory could not be read")
-            found = [name for name, value in secrets.items() if value in memory]
             for name in secrets:
                 print(("FAIL  " if name in found else "ok    ") + name + " is gone")
-            print("read %d bytes of velmora's memory" % len(memory))
+            print("read %d bytes of velmora's memory" % read)
             signer.stdin.write(b"Pay Bob 10 coins.\n")
             signer.stdin.close()
             status = signer.wait(timeout=120)
