@@ -45,20 +45,10 @@ bool ReadEncodedFile(const std::string& name, std::span<char> buffer, std::size_
   if (name == "-" && standardInput) return ReadStandardInputInto(buffer, size, status);
   bool othersHaveAccess = false;
   platform::SystemError error = 0;
-  switch (platform::ReadSmallFile(name.c_str(), buffer.data(), buffer.size(), size,
-                                  othersHaveAccess, error)) {
-    case platform::FileOpen::opened:
-      return true;
-    case platform::FileOpen::failed:
-      status = FailWithReason("cannot read " + name, error);
-      return false;
-    case platform::FileOpen::notRegularFile:
-      status = Fail(name + " is not a regular file");
-      return false;
-    case platform::FileOpen::tooLarge:
-      break;
-  }
-  status = Fail(TooLarge(name));
+  const platform::FileOpen opened = platform::ReadSmallFile(
+      name.c_str(), buffer.data(), buffer.size(), size, othersHaveAccess, error);
+  if (opened == platform::FileOpen::opened) return true;
+  status = FailToOpen(name, opened, error, TooLarge(name));
   return false;
 }
 

@@ -33,22 +33,15 @@ bool OpenMessage(const std::string& name, Message& message, int& status) {
                             error);
     return false;
   }
-  switch (platform::MapFile(name.c_str(), kMessageLimit, message.file, error)) {
-    case platform::FileOpen::opened:
-      message.bytes = message.file.text;
-      message.size = static_cast<std::uint32_t>(message.file.size);
-      return true;
-    case platform::FileOpen::failed:
-      status = FailWithReason("cannot read " + name, error);
-      return false;
-    case platform::FileOpen::notRegularFile:
-      status = Fail(name + " is not a regular file");
-      return false;
-    case platform::FileOpen::tooLarge:
-      break;
+  const platform::FileOpen opened =
+      platform::MapFile(name.c_str(), kMessageLimit, message.file, error);
+  if (opened != platform::FileOpen::opened) {
+    status = FailToOpen(name, opened, error, DescribeTooLarge(name));
+    return false;
   }
-  status = Fail(DescribeTooLarge(name));
-  return false;
+  message.bytes = message.file.text;
+  message.size = static_cast<std::uint32_t>(message.file.size);
+  return true;
 }
 
 bool MessageChanged(const Message& message) {

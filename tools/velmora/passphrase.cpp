@@ -29,20 +29,13 @@ Found FromFile(const std::string& name, Passphrase& passphrase, int& status) {
   std::size_t size = 0;
   bool othersHaveAccess = false;
   platform::SystemError error = 0;
-  switch (platform::ReadSmallFile(name.c_str(), file.text, sizeof file.text, size, othersHaveAccess,
-                                  error)) {
-    case platform::FileOpen::opened:
-      break;
-    case platform::FileOpen::failed:
-      status = FailWithReason("cannot read " + name, error);
-      return Found::failed;
-    case platform::FileOpen::notRegularFile:
-      status = Fail(name + " is not a regular file");
-      return Found::failed;
-    case platform::FileOpen::tooLarge:
-      status = Fail(name + " is larger than " + std::to_string(kPassphraseFileLimit) +
-                    " bytes; a passphrase file holds the passphrase on its first line");
-      return Found::failed;
+  const platform::FileOpen opened = platform::ReadSmallFile(
+      name.c_str(), file.text, sizeof file.text, size, othersHaveAccess, error);
+  if (opened != platform::FileOpen::opened) {
+    status = FailToOpen(name, opened, error,
+                        name + " is larger than " + std::to_string(kPassphraseFileLimit) +
+                            " bytes; a passphrase file holds the passphrase on its first line");
+    return Found::failed;
   }
   const std::string_view text(file.text, size);
   const std::size_t end = text.find('\n');

@@ -90,20 +90,13 @@ bool ReadPrivateKey(const std::string& name, PrivateKey& key, int& status) {
   std::size_t size = 0;
   bool othersHaveAccess = false;
   platform::SystemError error = 0;
-  switch (platform::ReadSmallFile(name.c_str(), file.text, sizeof file.text, size, othersHaveAccess,
-                                  error)) {
-    case platform::FileOpen::opened:
-      break;
-    case platform::FileOpen::failed:
-      status = FailWithReason("cannot read " + name, error);
-      return false;
-    case platform::FileOpen::notRegularFile:
-      status = Fail(name + " is not a regular file");
-      return false;
-    case platform::FileOpen::tooLarge:
-      status = Fail(name + " does not hold a private key (it is larger than " +
-                    std::to_string(kEncodedFileLimit) + " bytes)");
-      return false;
+  const platform::FileOpen opened = platform::ReadSmallFile(
+      name.c_str(), file.text, sizeof file.text, size, othersHaveAccess, error);
+  if (opened != platform::FileOpen::opened) {
+    status = FailToOpen(name, opened, error,
+                        name + " does not hold a private key (it is larger than " +
+                            std::to_string(kEncodedFileLimit) + " bytes)");
+    return false;
   }
   const std::string_view content(file.text, size);
   if (!formats::LooksLikePem(content)) {

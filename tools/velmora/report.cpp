@@ -30,6 +30,20 @@ int FailWithReason(const std::string& message, platform::SystemError error) {
   return Fail(message + ": " + platform::SystemErrorText(error));
 }
 
+int FailToOpen(const std::string& name, platform::FileOpen opened, platform::SystemError error,
+               const std::string& tooLarge) {
+  switch (opened) {
+    case platform::FileOpen::opened:
+    case platform::FileOpen::failed:
+      break;
+    case platform::FileOpen::notRegularFile:
+      return Fail(name + " is not a regular file");
+    case platform::FileOpen::tooLarge:
+      return Fail(tooLarge);
+  }
+  return FailWithReason("cannot read " + name, error);
+}
+
 int UsageError(const std::string& message, std::string_view command) {
   return Fail(message + " (see \"velmora " + std::string(command) + "--help\")");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_open.h"
 #include "platform/system_error.h"
 
 namespace velmora::cli {
@@ -35,6 +36,11 @@ class FailureCapture {
 
 // Fail, with the system's reason for `error` after the message.
 int FailWithReason(const std::string& message, platform::SystemError error);
+
+// Fail for a file `name` that did not open as `opened` says: the system's
+// reason, not a regular file, or `tooLarge`.
+int FailToOpen(const std::string& name, platform::FileOpen opened, platform::SystemError error,
+               const std::string& tooLarge);
 
 // Fail, pointing at "velmora COMMAND--help"; `command` is empty or ends in a space.
 int UsageError(const std::string& message, std::string_view command);
