@@ -79,10 +79,9 @@ bool ReadPemKey(const std::string& name, std::string_view content, PrivateKey& k
 }  // namespace
 
 bool KeysBelongTogether(const char* privateKey, const char* publicKey) {
-  constexpr char kProbe[] = "velmora: do these keys belong together?";
-  char signature[VELMORA_SIGNATURE_BUFFER];
-  return ECDSA_Sign(privateKey, kProbe, sizeof kProbe - 1, signature) == 1 &&
-         ECDSA_Verify(publicKey, kProbe, sizeof kProbe - 1, signature) == 1;
+  char computed[VELMORA_PUBLIC_KEY_BUFFER];
+  return PublicKeyOf(privateKey, computed) &&
+         std::strncmp(computed, publicKey, VELMORA_PUBLIC_KEY_BUFFER) == 0;
 }
 
 bool ReadPrivateKey(const std::string& name, PrivateKey& key, int& status) {

@@ -59,8 +59,9 @@ bool IsPemPrivateKeyFile(const std::string& name);
 // file did not hold it.
 bool CompletePublicKey(const std::string& name, PrivateKey& key, int& status);
 
-// Whether `publicKey` belongs to `privateKey`: a signature by the one must
-// verify under the other. The library checks the private key's range too.
+// Whether `publicKey` is the public key of `privateKey`, a value in 1..n-1:
+// d*G by the library's constant-time multiplication, which needs no random
+// numbers.
 bool KeysBelongTogether(const char* privateKey, const char* publicKey);
 
 // What a new private key file holds: the plain form, or with a passphrase
