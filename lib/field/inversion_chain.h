@@ -14,7 +14,7 @@ namespace velmora::fixed_field {
 // bit i multiplies in x^(2j + 1), else 0; oddPowers: how many of x, x^3, ...,
 // x^15 they use.
 struct InversionWindows {
-  std::array<int, 64> windowAt{};
+  std::array<std::uint8_t, 64> windowAt{};
   int oddPowers = 1;
 };
 
@@ -30,7 +30,7 @@ constexpr InversionWindows InversionWindowsOf(std::uint64_t low) {
     while (((low >> last) & 1) == 0) ++last;
     const int index =
         static_cast<int>(((low >> last) & ((std::uint64_t{1} << (i - last + 1)) - 1)) >> 1);
-    result.windowAt[last] = index + 1;
+    result.windowAt[last] = static_cast<std::uint8_t>(index + 1);
     if (index + 1 > result.oddPowers) result.oddPowers = index + 1;
     i = last - 1;
   }
@@ -58,26 +58,46 @@ struct InversionChain {
   constexpr void Mark() { marked = r; }
   constexpr void Square() { r = F::SquareLoose(r); }
   constexpr void MultiplyMarked() { r = F::MultiplyLoose(r, marked); }
-  constexpr void MultiplyWindowEndingAt(int bit) {
-    if (kWindows.windowAt[bit] != 0) r = F::MultiplyLoose(r, odd[kWindows.windowAt[bit] - 1]);
+  // r := r x^(2 power + 1); nothing for a negative power.
+  constexpr void MultiplyOdd(int power) {
+    if (power >= 0) r = F::MultiplyLoose(r, odd[power]);
   }
   // x^-1, reduced; 0 for 0.
   constexpr Element Result() const { return F::ReduceOnce(r); }
 };
 
-// The bits, most significant first, at which a window of any of the chains'
-// exponents ends.
-struct WindowEnds {
-  int bit[64];
-  int count;
+// The walk of the exponents' lower 64 bits for a set of chains, most
+// significant first: square down to bit end[e], then multiply each chain c
+// whose window ends there by its odd power power[c][e] (-1: none there). Sized
+// to the exponents, so the tables the compiled walk reads are a few dozen
+// bytes.
+template <int kChains, int kCount>
+struct WindowSteps {
+  std::uint8_t end[kCount];
+  std::int8_t power[kChains][kCount];
 };
+
 template <typename... Chain>
-inline constexpr WindowEnds kWindowEnds = [] {
-  WindowEnds ends{};
+constexpr int WindowEndCount() {
+  int count = 0;
+  for (int bit = 63; bit >= 0; --bit) count += ((Chain::kWindows.windowAt[bit] != 0) || ...);
+  return count;
+}
+
+template <typename... Chain>
+inline constexpr auto kWindowSteps = [] {
+  WindowSteps<sizeof...(Chain), WindowEndCount<Chain...>()> steps{};
+  const InversionWindows* const windows[] = {&Chain::kWindows...};
+  int e = 0;
   for (int bit = 63; bit >= 0; --bit) {
-    if (((Chain::kWindows.windowAt[bit] != 0) || ...)) ends.bit[ends.count++] = bit;
+    if (((Chain::kWindows.windowAt[bit] == 0) && ...)) continue;
+    steps.end[e] = static_cast<std::uint8_t>(bit);
+    for (int c = 0; c < static_cast<int>(sizeof...(Chain)); ++c) {
+      steps.power[c][e] = static_cast<std::int8_t>(windows[c]->windowAt[bit] - 1);
+    }
+    ++e;
   }
-  return ends;
+  return steps;
 }();
 
 // Walks every chain through its exponent, step by step in alternation: each
@@ -96,11 +116,12 @@ __attribute__((always_inline)) constexpr void WalkInversion(Chain&... chain) {
     for (int i = 0; i < ones; ++i) (chain.Square(), ...);
     (chain.MultiplyMarked(), ...);
   }
-  constexpr const WindowEnds& kEnds = kWindowEnds<Chain...>;
+  constexpr const auto& kSteps = kWindowSteps<Chain...>;
   int bit = 63;
-  for (int e = 0; e < kEnds.count; ++e) {
-    for (; bit >= kEnds.bit[e]; --bit) (chain.Square(), ...);
-    (chain.MultiplyWindowEndingAt(kEnds.bit[e]), ...);
+  for (int e = 0; e < WindowEndCount<Chain...>(); ++e) {
+    for (; bit >= kSteps.end[e]; --bit) (chain.Square(), ...);
+    int c = 0;
+    (chain.MultiplyOdd(kSteps.power[c++][e]), ...);
   }
   for (; bit >= 0; --bit) (chain.Square(), ...);
 }
