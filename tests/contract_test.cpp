@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "lib/field/fixed_field.h"
 #include "lib/field/modular_arithmetic.h"
 #include "lib/group/domain_parameters.h"
 #include "lib/random/random_scalar.h"
@@ -87,6 +88,30 @@ const BrokenContract kBroken[] = {
        SelectOrderModulus();
        CurvePoint Q = kDomainParameters.G;
        PointAddVar(kDomainParameters.G, Q);
+     }},
+    // The fixed field's bounds (lib/field/fixed_field.h), carried beside each
+    // element: a loose value where a reduced one is wanted.
+    {"Field::Add of a loose product",
+     [] {
+       using F = PrimeField;
+       const F::Element loose = F::MultiplyLoose(F::FromWord(3), F::FromWord(5));
+       static_cast<void>(F::Add(loose, F::FromWord(1)));
+     }},
+    {"Field::Subtract of a loose sum",
+     [] {
+       using F = OrderField;
+       const F::Element loose = F::AddLoose(F::FromWord(3), F::FromWord(5));
+       static_cast<void>(F::Subtract(F::FromWord(1), loose));
+     }},
+    {"Field::IsZero of a loose square",
+     [] {
+       using F = PrimeField;
+       static_cast<void>(F::IsZero(F::SquareLoose(F::FromWord(7))));
+     }},
+    {"Field::TripleLoose of a value at or above m",
+     [] {
+       using F = PrimeField;
+       static_cast<void>(F::TripleLoose(F::Load(U128{{~0u, ~0u, ~0u, ~0u}})));
      }},
     {"RandomScalar with p active",
      [] {
