@@ -67,4 +67,8 @@ std::uint32_t CpuFeatures() {
   return features & ~kKnown;
 }
 
+void CpuFeaturesHide(std::uint32_t hidden) {
+  known.store((AskProcessor() & ~hidden) | kKnown, std::memory_order_relaxed);
+}
+
 }  // namespace velmora

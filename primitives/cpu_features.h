@@ -20,6 +20,13 @@ enum CpuFeature : std::uint32_t {
 // The CpuFeature bits this processor has; 0 off x86.
 std::uint32_t CpuFeatures();
 
+// For tests: from now on CpuFeatures answers without the bits of `hidden` (0
+// gives the processor's whole answer again), so that every form chosen by
+// CpuHas can be tried on one machine. It rewrites the word every query reads
+// anyway, so the choices cost nothing more for it. Not for concurrent use with
+// the exports.
+void CpuFeaturesHide(std::uint32_t hidden);
+
 // True when the processor has every bit of `features`.
 inline bool CpuHas(std::uint32_t features) {
   return (CpuFeatures() & features) == features;

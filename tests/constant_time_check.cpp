@@ -22,6 +22,7 @@
 #include "lib/field/kernel_choice.h"
 #include "lib/velmora.h"
 #include "platform/entropy_sources.h"
+#include "primitives/cpu_features.h"
 
 namespace {
 
@@ -114,9 +115,9 @@ int main() {
   velmora::platform::UseEntropySources(&kSecretSources);
   bool ok = Run();
   if (velmora::KernelUsesMulx()) {
-    velmora::KernelForceBaseline(true);
+    velmora::CpuFeaturesHide(velmora::kCpuBmi2);
     ok = Run() && ok;
-    velmora::KernelForceBaseline(false);
+    velmora::CpuFeaturesHide(0);
   }
   velmora::platform::UseEntropySources(nullptr);
   return ok ? 0 : 1;

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "lib/field/fixed_field.h"
 #include "lib/field/modular_arithmetic.h"
 #include "lib/group/domain_parameters.h"
 #include "lib/random/random_scalar.h"
@@ -23,6 +24,7 @@ namespace {
 struct BrokenContract {
   const char* name;
   std::function<void()> call;
+  const char* message = "contract broken";  // what the program must print
 };
 
 // Checked in every build.
@@ -88,6 +90,34 @@ const BrokenContract kBroken[] = {
        CurvePoint Q = kDomainParameters.G;
        PointAddVar(kDomainParameters.G, Q);
      }},
+    // The fixed field's bounds (lib/field/fixed_field.h), carried beside each
+    // element: a loose value where a reduced one is wanted.
+    {"Field::Add of a loose product",
+     [] {
+       using F = PrimeField;
+       const F::Element loose = F::MultiplyLoose(F::FromWord(3), F::FromWord(5));
+       static_cast<void>(F::Add(loose, F::FromWord(1)));
+     },
+     "contract broken: e.bound <= most"},
+    {"Field::Subtract of a loose sum",
+     [] {
+       using F = OrderField;
+       const F::Element loose = F::AddLoose(F::FromWord(3), F::FromWord(5));
+       static_cast<void>(F::Subtract(F::FromWord(1), loose));
+     },
+     "contract broken: e.bound <= most"},
+    {"Field::IsZero of a loose square",
+     [] {
+       using F = PrimeField;
+       static_cast<void>(F::IsZero(F::SquareLoose(F::FromWord(7))));
+     },
+     "contract broken: e.bound <= most"},
+    {"Field::TripleLoose of a value at or above m",
+     [] {
+       using F = PrimeField;
+       static_cast<void>(F::TripleLoose(F::Load(U128{{~0u, ~0u, ~0u, ~0u}})));
+     },
+     "contract broken: e.bound <= most"},
     {"RandomScalar with p active",
      [] {
        SelectFieldModulus();
@@ -109,7 +139,7 @@ TEST(Contract, BrokenContractsStopTheProgram) {
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const BrokenContract& c : kBroken) {
-    EXPECT_DEATH(c.call(), "contract broken") << c.name;
+    EXPECT_DEATH(c.call(), c.message) << c.name;
   }
 }
 

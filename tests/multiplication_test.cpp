@@ -4,7 +4,7 @@
 // ScalarMultiplyVar and PointAddVar, ModInverse against BIGNUM's inverse;
 // and ECDSA_Verify where the joint sum doubles or vanishes. The fast
 // multiplications run on the kernel the processor is given and once more on
-// the build's own (KernelForceBaseline), which differ where it has MULX.
+// the build's own (BMI2 hidden by CpuFeaturesHide), which differ where it has MULX.
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,8 @@ U128 RandomScalar() {
 // build's kernel, whatever the processor has.
 class EveryKernel : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { KernelForceBaseline(GetParam()); }
-  void TearDown() override { KernelForceBaseline(false); }
+  void SetUp() override { CpuFeaturesHide(GetParam() ? std::uint32_t{kCpuBmi2} : 0u); }
+  void TearDown() override { CpuFeaturesHide(0); }
 };
 class FixedBaseMultiplyTest : public EveryKernel {};
 class JointMultiplyTest : public EveryKernel {};

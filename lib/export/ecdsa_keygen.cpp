@@ -2,9 +2,8 @@
 
 #include "lib/export/caller_memory.h"
 #include "lib/export/export_entry.h"
-#include "lib/export/export_epilogue.h"
-#include "lib/export/export_lock.h"
 #include "lib/export/export_slots.h"
+#include "lib/export/run_export.h"
 #include "lib/group/domain_parameters.h"
 #include "lib/multiply/fixed_base_multiply.h"
 #include "lib/random/random_pool.h"
@@ -51,17 +50,16 @@ __attribute__((noinline)) std::int32_t Keygen(KeygenCall& call) {
 extern "C" VELMORA_REALIGNS_STACK std::int32_t VELMORA_CALL ECDSA_Keygen(char* publicKeyText,
                                                                          char* privateKeyText) {
   KeygenCall call;
-  std::int32_t result = 0;
-  if (publicKeyText != nullptr && privateKeyText != nullptr && publicKeyText != privateKeyText) {
+  const bool ready =
+      publicKeyText != nullptr && privateKeyText != nullptr && publicKeyText != privateKeyText;
+  if (ready) {
     // Both buffers are written once before the key exists: a bad one faults
     // here, with nothing made and no lock held.
     ClearCallerBuffer(privateKeyText, sizeof call.privateKeyText);
     ClearCallerBuffer(publicKeyText, sizeof call.publicKeyText);
-    LockExports();
-    result = EndLockedWork(Keygen(call));
+  }
+  return RunExport(ready, call, Keygen, [&](std::int32_t) {
     CopyOut(call.privateKeyText, privateKeyText, sizeof call.privateKeyText);
     CopyOut(call.publicKeyText, publicKeyText, sizeof call.publicKeyText);
-  }
-  SecureWipe(&call, sizeof call);
-  return LeaveExport(result);
+  });
 }

@@ -2,9 +2,8 @@
 
 #include "lib/export/caller_memory.h"
 #include "lib/export/export_entry.h"
-#include "lib/export/export_epilogue.h"
-#include "lib/export/export_lock.h"
 #include "lib/export/export_slots.h"
+#include "lib/export/run_export.h"
 #include "lib/field/fixed_field.h"
 #include "lib/field/modular_arithmetic.h"
 #include "lib/field/u128_constant_time.h"
@@ -77,17 +76,14 @@ extern "C" VELMORA_REALIGNS_STACK std::int32_t VELMORA_CALL ECDSA_Sign(const cha
                                                                        std::uint32_t messageLength,
                                                                        char* signatureText) {
   SignCall call;
-  std::int32_t result = 0;
+  bool ready = privateKeyText != nullptr && signatureText != nullptr &&
+               (message != nullptr || messageLength == 0);
   // The message first: a fault in it finds nothing of the key copied yet.
-  if (privateKeyText != nullptr && signatureText != nullptr &&
-      (message != nullptr || messageLength == 0)) {
+  if (ready) {
     DigestMessage(message, messageLength, call.digest);
-    if (CopyTextIn(privateKeyText, call.privateKeyText, 24)) {
-      LockExports();
-      result = EndLockedWork(Sign(call));
-      if (result == 1) CopyOut(call.signatureText, signatureText, sizeof call.signatureText);
-    }
+    ready = CopyTextIn(privateKeyText, call.privateKeyText, 24);
   }
-  SecureWipe(&call, sizeof call);
-  return LeaveExport(result);
+  return RunExport(ready, call, Sign, [&](std::int32_t result) {
+    if (result == 1) CopyOut(call.signatureText, signatureText, sizeof call.signatureText);
+  });
 }

@@ -2,9 +2,8 @@
 
 #include "lib/export/caller_memory.h"
 #include "lib/export/export_entry.h"
-#include "lib/export/export_epilogue.h"
-#include "lib/export/export_lock.h"
 #include "lib/export/export_slots.h"
+#include "lib/export/run_export.h"
 #include "lib/field/fixed_field.h"
 #include "lib/field/modular_arithmetic.h"
 #include "lib/group/curve_point.h"
@@ -99,16 +98,11 @@ extern "C" VELMORA_REALIGNS_STACK std::int32_t VELMORA_CALL
 ECDSA_Verify(const char* publicKeyText, const void* message, std::uint32_t messageLength,
              const char* signatureText) {
   VerifyCall call;
-  std::int32_t result = 0;
   // The texts first: a malformed one is refused without reading the message.
-  if (publicKeyText != nullptr && signatureText != nullptr &&
-      (message != nullptr || messageLength == 0) &&
-      CopyTextIn(publicKeyText, call.publicKeyText, 44) &&
-      CopyTextIn(signatureText, call.signatureText, 44)) {
-    DigestMessage(message, messageLength, call.digest);
-    LockExports();
-    result = EndLockedWork(VerifyVar(call));
-  }
-  SecureWipe(&call, sizeof call);
-  return LeaveExport(result);
+  const bool ready = publicKeyText != nullptr && signatureText != nullptr &&
+                     (message != nullptr || messageLength == 0) &&
+                     CopyTextIn(publicKeyText, call.publicKeyText, 44) &&
+                     CopyTextIn(signatureText, call.signatureText, 44);
+  if (ready) DigestMessage(message, messageLength, call.digest);
+  return RunExport(ready, call, VerifyVar, [](std::int32_t) {});
 }

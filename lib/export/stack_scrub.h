@@ -9,13 +9,15 @@ namespace velmora {
 // calls), with a margin of less than 1 KiB, so that the scrub touches little
 // stack the call would not have used anyway. tests/stack_depth_test.cpp
 // measures the work in each build and fails when it outgrows the bound, or when
-// the bound exceeds it by more than 1 KiB. The sanitizers' frames are larger
-// (AddressSanitizer's work reaches about 5.3 KiB, ThreadSanitizer's 2.1 KiB)
-// and so are unoptimised ones: each gets a bound of its own. The library's
+// the bound exceeds it by more than 1 KiB. The sanitizers' frames are larger,
+// and so are unoptimised ones, the more so as these builds carry each field
+// element's bound beside it (lib/field/fixed_field.h): AddressSanitizer's
+// verification reaches about 9.7 KiB, ThreadSanitizer's work 2.1 KiB. Each
+// gets a bound of its own. The library's
 // imports are bound at load, so no lazy binder runs (and saves registers)
 // inside a call.
 #if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-inline constexpr std::size_t kStackScrubBytes = 6144;
+inline constexpr std::size_t kStackScrubBytes = 10240;
 #elif defined(__SANITIZE_THREAD__)
 inline constexpr std::size_t kStackScrubBytes = 3072;
 #elif defined(__i386__)

@@ -7,17 +7,28 @@
 // (PrimeField, OrderField). Results are those of ModAdd, ModSub, ModMul,
 // ModHalve and ModInverse with that modulus active.
 //
-// Every routine takes and returns reduced values (below m), but for the Loose
-// forms and the products' operands (any 128-bit value), and runs in time
-// independent of them: no branch and no address depends on a value. The
-// values live in registers and on the stack; the exports' stack scrub wipes
-// what they leave there.
+// Each routine states the bound of the values it takes and gives:
+//   reduced: below m;
+//   loose: congruent, below 2^128, from a Loose form (which gives the reduced
+//     value on kernels without a faster form of its own);
+//   any: any 128-bit value, as Load gives for one at or above m.
+// A routine that takes loose values takes reduced ones too, and one that
+// takes any takes all three. The builds that check contracts
+// (VELMORA_CHECK_CONTRACTS) carry the bound beside each element and stop the
+// program where a routine is given more than it takes; elsewhere an element is
+// the kernel's value alone.
+//
+// Every routine runs in time independent of the values: no branch and no
+// address depends on them. The values live in registers and on the stack; the
+// exports' stack scrub wipes what they leave there.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <type_traits>
 
+#include "lib/contract.h"
 #include "lib/field/curve_moduli.h"
+#include "lib/field/inversion_chain.h"
 #include "lib/field/kernel.h"
 #include "lib/field/modulus.h"
 #include "lib/field/u128.h"
@@ -38,174 +49,210 @@ inline Word MaskOf(Word bit) {
   return BuildKernel::MaskOf(bit);
 }
 
-// The lower 64 bits of an inversion's exponent m - 2, cut into the sliding
-// windows every inversion chain here walks: up to 4 bits, each ending in a one
-// bit. windowAt[i] is 1 + j where a window ending at bit i multiplies in
-// x^(2j + 1), else 0; oddPowers: how many of x, x^3, ..., x^15 they use.
-struct InversionWindows {
-  std::array<int, 64> windowAt{};
-  int oddPowers = 1;
+// The bounds of this header's first comment, least first.
+enum class Bound : std::uint8_t { kReduced, kLoose, kAny };
+
+// An element of a build that checks contracts: the kernel's value and its bound.
+template <typename Value>
+struct CheckedElement {
+  Value value;
+  Bound bound;
 };
 
-constexpr InversionWindows InversionWindowsOf(Word low) {
-  InversionWindows result;
-  int i = 63;
-  while (i >= 0) {
-    if (((low >> i) & 1) == 0) {
-      --i;
-      continue;
-    }
-    int last = i >= 3 ? i - 3 : 0;
-    while (((low >> last) & 1) == 0) ++last;
-    const int index = static_cast<int>(((low >> last) & ((Word{1} << (i - last + 1)) - 1)) >> 1);
-    result.windowAt[last] = index + 1;
-    if (index + 1 > result.oddPowers) result.oddPowers = index + 1;
-    i = last - 1;
-  }
-  return result;
-}
-
-// K: a kernel of lib/field/kernel.h (PortableKernel, WideKernel, WideCKernel, MulxKernel). m must
-// be odd with its upper 64 bits all ones, as for the active-modulus routines: then c = 2^128 - m is
-// below 2^64.
+// K: a kernel of lib/field/kernel.h (PortableKernel, WideKernel, WideCKernel,
+// MulxKernel). m must be odd with its upper 64 bits all ones, as for the
+// active-modulus routines: then c = 2^128 - m is below 2^64.
 template <typename K, U128 kModulus>
 struct Field {
   static_assert(ModulusShapeIsValid(kModulus));
 
-  using Element = typename K::Element;
+  using Value = typename K::Element;
+#if defined(VELMORA_CHECK_CONTRACTS)
+  using Element = CheckedElement<Value>;
+#else
+  using Element = Value;
+#endif
 
   static constexpr Word kModulusLow = (Word{kModulus.limb[1]} << 32) | kModulus.limb[0];
   static constexpr Word kComplement = Word{0} - kModulusLow;  // 2^128 - m
-  // Whether the kernel has sums of its own for this modulus (p on i686).
+  // Whether the kernel has sums of its own for this modulus (p on i686), and
+  // products (p and n on i686). A constant evaluation takes the general steps.
   static constexpr bool kOwnSums = [] {
     if constexpr (requires { K::HasSumsFor(kModulus); }) return K::HasSumsFor(kModulus);
     return false;
   }();
-  // Whether the kernel has products of its own for this modulus (p and n on
-  // i686).
   static constexpr bool kOwnProducts = [] {
     if constexpr (requires { K::HasProductsFor(kModulus); }) return K::HasProductsFor(kModulus);
     return false;
   }();
 
-  static Element Load(const U128& x) { return K::Load(x); }
-  static void Store(const Element& e, U128& x) { x = K::Store(e); }
-  static Element Zero() { return K::FromWord(0); }
-  static Element FromWord(Word w) { return K::FromWord(w); }
-  // 1 when x is nonzero, else 0; IsZero for branches on public values.
-  static Word NonzeroBit(const Element& x) { return K::NonzeroBit(x); }
-  static bool IsZero(const Element& x) { return NonzeroBit(x) == 0; }
-  // ifSet where mask is all ones, ifClear where it is zero.
-  static Element Select(Word mask, const Element& ifSet, const Element& ifClear) {
-    return K::Select(mask, ifSet, ifClear);
+  // in: any 128-bit x; out: reduced where x < m, else any.
+  static constexpr Element Load(const U128& x) {
+#if defined(VELMORA_CHECK_CONTRACTS)
+    return {K::Load(x), BelowModulus(x) ? Bound::kReduced : Bound::kAny};
+#else
+    return K::Load(x);
+#endif
   }
-  // x - m when x >= m, else x; exact for any 128-bit x (below 2m).
-  static Element ReduceOnce(const Element& x) { return K::SubtractModulusOnce(x, kComplement); }
-  static Element Add(const Element& a, const Element& b) {
-    if constexpr (kOwnSums) return K::AddModuloPrime(a, b);
-    return K::AddReduced(a, b, kComplement);
+  // in: any.
+  static constexpr void Store(const Element& e, U128& x) {
+    x = K::Store(In(e, Bound::kAny));
   }
-  static Element Subtract(const Element& a, const Element& b) {
-    if constexpr (kOwnSums) return K::SubtractModuloPrime(a, b);
-    return K::SubtractModulo(a, b, kComplement);
+  // out: reduced.
+  static constexpr Element Zero() {
+    return Out(K::FromWord(0), Bound::kReduced);
   }
-  static Element Negate(const Element& a) { return Subtract(Zero(), a); }
-  // x / 2.
-  static Element Half(const Element& x) {
-    if constexpr (kOwnSums) return K::HalveModuloPrime(x);
-    return K::HalveModulo(x, K::Load(kModulus));
+  // out: reduced (w < 2^64 < m).
+  static constexpr Element FromWord(Word w) {
+    return Out(K::FromWord(w), Bound::kReduced);
   }
-  static Element Multiply(const Element& a, const Element& b) {
-    if constexpr (kOwnProducts) return K::template MultiplyModuloFixed<kModulus>(a, b);
-    return K::MultiplyModulo(a, b, kComplement);
+  // 1 when x is nonzero, else 0. in: reduced.
+  static constexpr Word NonzeroBit(const Element& x) {
+    return K::NonzeroBit(In(x, Bound::kReduced));
   }
-  static Element Square(const Element& a) {
-    if constexpr (kOwnProducts) return K::template SquareModuloFixed<kModulus>(a);
-    return K::SquareModulo(a, kComplement);
+  // NonzeroBit for branches on public values. in: reduced.
+  static constexpr bool IsZero(const Element& x) {
+    return NonzeroBit(x) == 0;
   }
-  // Loose results, congruent but not always below m: only for operands of
-  // Multiply and Square, which take any 128-bit value (the Loose ones included).
-  static Element MultiplyLoose(const Element& a, const Element& b) {
-    if constexpr (kOwnProducts) return Multiply(a, b);
-    return K::MultiplyLoose(a, b, kComplement);
+  // ifSet where mask is all ones, ifClear where it is zero. in: any; out: the
+  // greater bound of the two.
+  static constexpr Element Select(Word mask, const Element& ifSet, const Element& ifClear) {
+    return Out(K::Select(mask, In(ifSet, Bound::kAny), In(ifClear, Bound::kAny)),
+               Greater(ifSet, ifClear));
   }
-  static Element SquareLoose(const Element& a) {
-    if constexpr (kOwnProducts) return Square(a);
-    return K::SquareLoose(a, kComplement);
+  // x - m when x >= m, else x; exact for any 128-bit x (below 2m). in: any;
+  // out: reduced.
+  static constexpr Element ReduceOnce(const Element& x) {
+    return Out(K::SubtractModulusOnce(In(x, Bound::kAny), kComplement), Bound::kReduced);
   }
-  static Element AddLoose(const Element& a, const Element& b) {
-    if constexpr (kOwnSums) return Add(a, b);
-    return K::AddLoose(a, b, kComplement);
-  }
-  // For a reduced a or a loose product.
-  static Element TripleLoose(const Element& a) {
-    if constexpr (kOwnSums) return K::TripleModuloPrime(a);  // the products are exact
-    return K::TripleLoose(a, kComplement);
-  }
-
-  // x^(2^count), loose.
-  static Element SquareTimesLoose(Element x, int count) {
-    for (int i = 0; i < count; ++i) x = SquareLoose(x);
-    return x;
-  }
-
-  // x^-1 = x^(m-2), and 0 for 0. The exponent's upper 64 bits are all ones: a
-  // chain of 63 squarings and 6 products gives x^(2^64 - 1); its lower 64 bits
-  // follow in sliding windows of up to 4 bits over x, x^3, ..., x^15, read from
-  // a table the compiler makes, so the code is two loops whatever m is. About 127
-  // squarings and 27 products for n, 17 for p; the exponent is public, so its
-  // bits may choose branches and table entries. Every step but the last is
-  // loose.
-  __attribute__((noinline)) static Element Invert(const Element& x) {
-    Element odd[8];  // x^(2i + 1), as far as the windows below need them
-    odd[0] = x;
-    const Element x2 = SquareLoose(x);
-    for (int i = 1; i < kOddPowers; ++i) odd[i] = MultiplyLoose(odd[i - 1], x2);
-    Element r = MultiplyLoose(x2, x);                                               // x^(2^2 - 1)
-    for (int k = 2; k <= 32; k *= 2) r = MultiplyLoose(SquareTimesLoose(r, k), r);  // x^(2^2k - 1)
-    for (int w = 0; w < kWindows.count; ++w) {
-      const Window& window = kWindows.window[w];
-      r = MultiplyLoose(SquareTimesLoose(r, window.squarings), odd[window.power]);
+  // a + b. in: reduced; out: reduced.
+  static constexpr Element Add(const Element& a, const Element& b) {
+    const Value &x = In(a, Bound::kReduced), &y = In(b, Bound::kReduced);
+    if constexpr (kOwnSums) {
+      if (!std::is_constant_evaluated()) return Out(K::AddModuloPrime(x, y), Bound::kReduced);
     }
-    return ReduceOnce(SquareTimesLoose(r, kWindows.trailingZeros));
+    return Out(K::AddReduced(x, y, kComplement), Bound::kReduced);
+  }
+  // a - b. in: reduced; out: reduced.
+  static constexpr Element Subtract(const Element& a, const Element& b) {
+    const Value &x = In(a, Bound::kReduced), &y = In(b, Bound::kReduced);
+    if constexpr (kOwnSums) {
+      if (!std::is_constant_evaluated()) return Out(K::SubtractModuloPrime(x, y), Bound::kReduced);
+    }
+    return Out(K::SubtractModulo(x, y, kComplement), Bound::kReduced);
+  }
+  // -a. in: reduced; out: reduced.
+  static constexpr Element Negate(const Element& a) {
+    return Subtract(Zero(), a);
+  }
+  // x / 2. in: reduced; out: reduced.
+  static constexpr Element Half(const Element& x) {
+    const Value& v = In(x, Bound::kReduced);
+    if constexpr (kOwnSums) {
+      if (!std::is_constant_evaluated()) return Out(K::HalveModuloPrime(v), Bound::kReduced);
+    }
+    return Out(K::HalveModulo(v, K::Load(kModulus)), Bound::kReduced);
+  }
+  // a * b. in: any; out: reduced.
+  static constexpr Element Multiply(const Element& a, const Element& b) {
+    const Value &x = In(a, Bound::kAny), &y = In(b, Bound::kAny);
+    if constexpr (kOwnProducts) {
+      if (!std::is_constant_evaluated()) {
+        return Out(K::template MultiplyModuloFixed<kModulus>(x, y), Bound::kReduced);
+      }
+    }
+    return Out(K::MultiplyModulo(x, y, kComplement), Bound::kReduced);
+  }
+  // a^2. in: any; out: reduced.
+  static constexpr Element Square(const Element& a) {
+    const Value& x = In(a, Bound::kAny);
+    if constexpr (kOwnProducts) {
+      if (!std::is_constant_evaluated()) {
+        return Out(K::template SquareModuloFixed<kModulus>(x), Bound::kReduced);
+      }
+    }
+    return Out(K::SquareModulo(x, kComplement), Bound::kReduced);
+  }
+  // The loose forms spare a subtraction where a value only goes on into a
+  // product. a * b. in: any; out: loose.
+  static constexpr Element MultiplyLoose(const Element& a, const Element& b) {
+    if constexpr (kOwnProducts) return Loosened(Multiply(a, b));
+    return Out(K::MultiplyLoose(In(a, Bound::kAny), In(b, Bound::kAny), kComplement),
+               Bound::kLoose);
+  }
+  // a^2. in: any; out: loose.
+  static constexpr Element SquareLoose(const Element& a) {
+    if constexpr (kOwnProducts) return Loosened(Square(a));
+    return Out(K::SquareLoose(In(a, Bound::kAny), kComplement), Bound::kLoose);
+  }
+  // a + b. in: reduced; out: loose.
+  static constexpr Element AddLoose(const Element& a, const Element& b) {
+    if constexpr (kOwnSums) return Loosened(Add(a, b));
+    return Out(K::AddLoose(In(a, Bound::kReduced), In(b, Bound::kReduced), kComplement),
+               Bound::kLoose);
+  }
+  // 3a. in: loose; out: loose.
+  static constexpr Element TripleLoose(const Element& a) {
+    const Value& x = In(a, Bound::kLoose);
+    if constexpr (kOwnSums) {  // the loose forms are exact there
+      if (!std::is_constant_evaluated()) return Out(K::TripleModuloPrime(x), Bound::kLoose);
+    }
+    return Out(K::TripleLoose(x, kComplement), Bound::kLoose);
+  }
+
+  // x^-1 = x^(m - 2), and 0 for 0: the exponent's walk of
+  // lib/field/inversion_chain.h over this one chain. in: any; out: reduced.
+  __attribute__((noinline)) static constexpr Element Invert(const Element& x) {
+    InversionChain<Field> chain(x);
+    WalkInversion(chain);
+    return chain.Result();
   }
 
  private:
-  static constexpr InversionWindows kLowWindows = InversionWindowsOf(kModulusLow - 2);
-
-  // The windows as Invert walks them, most significant first: square
-  // `squarings` times (the window's bits and the zero bits before it), then
-  // multiply by x^(2 power + 1). The zero bits after the last window are
-  // squarings too.
-  struct Window {
-    std::uint8_t squarings, power;
-  };
-  template <int kCount>
-  struct Windows {
-    Window window[kCount];
-    int count, trailingZeros;
-  };
-  template <int kCount>
-  static constexpr Windows<kCount> FindWindows() {
-    Windows<kCount> windows{};
-    int squarings = 0;
-    for (int i = 63; i >= 0; --i) {
-      ++squarings;
-      const int power = kLowWindows.windowAt[i] - 1;
-      if (power < 0) continue;
-      if (windows.count < kCount) {
-        windows.window[windows.count] = {static_cast<std::uint8_t>(squarings),
-                                         static_cast<std::uint8_t>(power)};
-      }
-      ++windows.count;
-      squarings = 0;
-    }
-    windows.trailingZeros = squarings;
-    return windows;
+  // An element's value, for a routine that takes values up to `most`: where
+  // contracts are checked, a greater bound stops the program.
+  static constexpr const Value& In(const Element& e, [[maybe_unused]] Bound most) {
+#if defined(VELMORA_CHECK_CONTRACTS)
+    VELMORA_EXPECTS(e.bound <= most);
+    return e.value;
+#else
+    return e;
+#endif
   }
-  static constexpr int kWindowCount = FindWindows<1>().count;
-  static constexpr Windows<kWindowCount> kWindows = FindWindows<kWindowCount>();
-  static constexpr int kOddPowers = kLowWindows.oddPowers;
+  static constexpr Element Out(const Value& v, [[maybe_unused]] Bound bound) {
+#if defined(VELMORA_CHECK_CONTRACTS)
+    return {v, bound};
+#else
+    return v;
+#endif
+  }
+  // e marked loose: the exact value a loose form gives where it has none of
+  // its own, so that the checks hold the caller to the loose form's contract.
+  static constexpr Element Loosened(const Element& e) {
+#if defined(VELMORA_CHECK_CONTRACTS)
+    return {e.value, Bound::kLoose};
+#else
+    return e;
+#endif
+  }
+  static constexpr Bound Greater([[maybe_unused]] const Element& a,
+                                 [[maybe_unused]] const Element& b) {
+#if defined(VELMORA_CHECK_CONTRACTS)
+    return a.bound < b.bound ? b.bound : a.bound;
+#else
+    return Bound::kAny;
+#endif
+  }
+#if defined(VELMORA_CHECK_CONTRACTS)
+  // Only where contracts are checked: the comparison stops at the first limb
+  // that differs.
+  static constexpr bool BelowModulus(const U128& x) {
+    for (int i = 3; i >= 0; --i) {
+      if (x.limb[i] != kModulus.limb[i]) return x.limb[i] < kModulus.limb[i];
+    }
+    return false;
+  }
+#endif
 };
 
 }  // namespace fixed_field

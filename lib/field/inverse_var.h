@@ -1,7 +1,7 @@
 // x^-1 modulo an odd 128-bit modulus in variable time, for public values
 // (verification): Bernstein and Yang's safegcd with libsecp256k1's variable-
 // time divsteps (modinv64_var), on signed 62-bit limbs, three for 128 bits.
-// About a tenth of the time of a Fermat chain. Where the compiler has no
+// Much faster than a Fermat chain (docs/performance.md). Where the compiler has no
 // 128-bit integers (32-bit targets), the same steps run on signed 30-bit limbs,
 // five for 128 bits, with 64-bit products (modinv32_var).
 #pragma once

@@ -185,30 +185,38 @@ struct Kernel : W {
   // Loose forms, for values that only go on into MultiplyModulo and
   // SquareModulo (which take any 128-bit value): congruent to the exact result,
   // but not always below m. Kernels that have nothing faster give the exact one.
-  static Element MultiplyLoose(const Element& a, const Element& b, Word c) {
+  static constexpr Element MultiplyLoose(const Element& a, const Element& b, Word c) {
     if constexpr (requires { W::AssemblyMultiplyLoose(a, b, c); }) {
-      return W::AssemblyMultiplyLoose(a, b, c);
+      if (!std::is_constant_evaluated()) return W::AssemblyMultiplyLoose(a, b, c);
     }
     return MultiplyModulo(a, b, c);
   }
-  static Element SquareLoose(const Element& a, Word c) {
-    if constexpr (requires { W::AssemblySquareLoose(a, c); }) return W::AssemblySquareLoose(a, c);
+  static constexpr Element SquareLoose(const Element& a, Word c) {
+    if constexpr (requires { W::AssemblySquareLoose(a, c); }) {
+      if (!std::is_constant_evaluated()) return W::AssemblySquareLoose(a, c);
+    }
     return SquareModulo(a, c);
   }
   // For reduced a, b.
-  static Element AddLoose(const Element& a, const Element& b, Word c) {
-    if constexpr (requires { W::AssemblyAddLoose(a, b, c); }) return W::AssemblyAddLoose(a, b, c);
+  static constexpr Element AddLoose(const Element& a, const Element& b, Word c) {
+    if constexpr (requires { W::AssemblyAddLoose(a, b, c); }) {
+      if (!std::is_constant_evaluated()) return W::AssemblyAddLoose(a, b, c);
+    }
     return AddReduced(a, b, c);
   }
-  // For any a; without the assembly, every value is reduced (the products
-  // above are exact), so two reduced additions do.
-  static Element TripleLoose(const Element& a, Word c) {
+  // 3a for a reduced a or a loose result of the forms above. The assembly
+  // takes any 128-bit a; the two reduced additions without it are right only
+  // for a below m, which every such result is there, as the loose forms above
+  // then give the exact ones (and so does every form in a constant
+  // evaluation).
+  static constexpr Element TripleLoose(const Element& a, Word c) {
+    static_assert(
+        requires { W::AssemblyTripleLoose(a, c); } ||
+        !requires { W::AssemblyMultiplyLoose(a, a, c); });
     if constexpr (requires { W::AssemblyTripleLoose(a, c); }) {
-      return W::AssemblyTripleLoose(a, c);
-    } else {
-      static_assert(!requires { W::AssemblyMultiplyLoose(a, a, c); });
-      return AddReduced(AddReduced(a, a, c), a, c);
+      if (!std::is_constant_evaluated()) return W::AssemblyTripleLoose(a, c);
     }
+    return AddReduced(AddReduced(a, a, c), a, c);
   }
 
   // The steps of BinaryInverseVar on elements.

@@ -17,12 +17,16 @@
 
 namespace velmora {
 
-// For tests: run the build's kernel even where MULX is present, so that both
-// paths can be tried on one machine. Not for concurrent use with the exports.
-void KernelForceBaseline(bool force);
-
-// Whether WithChosenKernel runs MulxKernel.
-bool KernelUsesMulx();
+// Whether WithChosenKernel runs MulxKernel: where the processor has BMI2. The
+// tests run the build's kernel on such a processor too by hiding BMI2
+// (CpuFeaturesHide).
+inline bool KernelUsesMulx() {
+#if VELMORA_HAVE_MULX_KERNEL
+  return CpuHas(kCpuBmi2);
+#else
+  return false;
+#endif
+}
 
 // body(K{}) for the chosen kernel K; body is a generic lambda.
 template <typename Body>

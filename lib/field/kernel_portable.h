@@ -81,7 +81,7 @@ struct PortableWords {
     return SameModulus(m, kFieldPrime) || SameModulus(m, kGroupOrder);
   }
   // p's sums too: the compiler's code for the same steps on 64-bit words
-  // split in two takes about twice the instructions and much more room.
+  // split in two takes more instructions and more room (docs/performance.md).
   static constexpr bool HasSumsFor(const U128& m) {
     return SameModulus(m, kFieldPrime);
   }

@@ -72,7 +72,8 @@ struct X86_64Words : WideWords {
 };
 
 // The same with the multiply and square on BMI2's MULX, for processors that
-// have it (CpuHas(kCpuBmi2)): about 10% fewer instructions per verification.
+// have it (CpuHas(kCpuBmi2)): fewer instructions per product
+// (docs/performance.md).
 struct X86_64MulxWords : X86_64Words {
   static Element AssemblyMultiplyModulo(Element a, Element b, Word c) {
     return Joined(x86_64::MultiplyModuloMulx(Split(a), Split(b), c));

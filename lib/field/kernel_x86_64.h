@@ -1,9 +1,9 @@
 // The wide kernel's modular multiply, square, add and subtract in x86-64
 // assembly, its fast form of the routines of the same names in
 // lib/field/kernel_arithmetic.h (X86_64Words in lib/field/kernel_wide.h binds them): what
-// the compiler makes of the same steps in unsigned __int128 costs about twice
-// the instructions (zeroed high words added with adc, masks moved through
-// spare registers). Straight-line code: the carries become masks or cmov,
+// the compiler makes of the same steps in unsigned __int128 costs more
+// instructions (zeroed high words added with adc, masks moved through spare
+// registers; docs/performance.md). Straight-line code: the carries become masks or cmov,
 // never a branch, so the routines keep the kernel's constant time. Include it
 // through lib/field/kernel_wide.h.
 #pragma once
@@ -120,8 +120,8 @@ inline Words SquareModulo(Words a, Word c) {
 
 // The same with BMI2's MULX: products into any register pair, and flags left
 // alone, so a carry waits across a product; c goes in as an immediate where
-// it is a constant. About a quarter fewer instructions than the above. Only
-// for processors that have BMI2.
+// it is a constant: fewer instructions than the above (docs/performance.md).
+// Only for processors that have BMI2.
 
 // r3:r2:r1:r0 := a1:a0 * b1:b0. Uses rdx and t0, t1.
 #define VELMORA_X86_64_PRODUCT_MULX \

@@ -22,11 +22,6 @@ inline std::uint32_t WordNonzeroMask(std::uint32_t word) {
   return MaskBarrier(0u - ((word | (0u - word)) >> 31));
 }
 
-// All ones when a = b.
-inline std::uint32_t WordEqualMask(std::uint32_t a, std::uint32_t b) {
-  return ~WordNonzeroMask(a ^ b);
-}
-
 // All ones when x = 0.
 inline std::uint32_t U128ZeroMask(const U128& x) {
   return ~WordNonzeroMask(x.limb[0] | x.limb[1] | x.limb[2] | x.limb[3]);

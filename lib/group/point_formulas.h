@@ -24,8 +24,8 @@ struct Jacobian {  // (X/Z^2, Y/Z^3); Z = 0 is the point at infinity
 // line: constant time. Steps numbered as in the paper; the sums that only go
 // on into products are loose.
 template <typename F>
-Projective<F> CompleteAddAffine(const Projective<F>& A, const typename F::Element& x2,
-                                const typename F::Element& y2) {
+constexpr Projective<F> CompleteAddAffine(const Projective<F>& A, const typename F::Element& x2,
+                                          const typename F::Element& y2) {
   using E = typename F::Element;
   const E b = F::Load(kDomainParameters.b);
   const E &X1 = A.X, &Y1 = A.Y, &Z1 = A.Z;
@@ -78,7 +78,7 @@ template <typename F>
 #if VELMORA_SPEED_OVER_SIZE
 __attribute__((always_inline))
 #endif
-inline Jacobian<F>
+constexpr Jacobian<F>
 Double(const Jacobian<F>& A) {
   using E = typename F::Element;
   const E delta = F::Square(A.Z);
@@ -103,8 +103,8 @@ struct ZPowers {
 // 4S): either at infinity gives the other, A = B doubles, A = -B gives
 // infinity.
 template <typename F>
-Jacobian<F> AddVar(const Jacobian<F>& A, const Jacobian<F>& B, bool affineB,
-                   const ZPowers<F>* powersOfB = nullptr) {
+constexpr Jacobian<F> AddVar(const Jacobian<F>& A, const Jacobian<F>& B, bool affineB,
+                             const ZPowers<F>* powersOfB = nullptr) {
   using E = typename F::Element;
   if (F::IsZero(A.Z)) return B;
   if (F::IsZero(B.Z)) return A;

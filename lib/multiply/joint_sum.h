@@ -136,9 +136,9 @@ void OddMultiples(const CurvePoint& Q) {
 // u1 * G + u2 * Q in Jacobian form (Z = 0 at infinity): u2 * Q by doublings
 // and additions of odd multiples, u1 * G by mixed additions of the table's
 // entries. On 64-bit targets the latter go into a sum of their own, one window
-// every fifth doubling, computed beside that doubling (about 1.5 us less per
-// verification on a 2.6 GHz Xeon); 32-bit ones, where code size counts, add
-// them after the last doubling.
+// every fifth doubling, computed beside that doubling (DoubleBesideMixedAdd;
+// docs/performance.md has what it saves); 32-bit ones, where code size counts,
+// add them after the last doubling.
 template <typename F>
 J<F> JointSumVar(const U128& u1, const U128& u2) {
   using point_formulas::AddVar;

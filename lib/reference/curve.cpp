@@ -2,9 +2,9 @@
 
 #include "lib/contract.h"
 #include "lib/field/modular_arithmetic.h"
+#include "lib/group/domain_parameters.h"
 #include "lib/reference/modular_arithmetic.h"
 #include "lib/reference/reference_scratch.h"
-#include "lib/group/domain_parameters.h"
 #include "primitives/secure_wipe.h"
 
 // Costs count field multiplications M and squarings S (both ModMul) and
@@ -166,6 +166,33 @@ void JacobianAddVar(const JacobianPoint& A, JacobianPoint& B) {
   U128Clear(t3);
 }
 
+namespace {
+
+// Q := (x3, y3) with x3 = lambda^2 - x1 - x2 and y3 = lambda*(x1 - x3) - y1,
+// lambda in referenceScratch.t3: where the line of slope lambda through
+// (x1, y1) and (x2, y2) meets the curve again, negated. The end of both affine
+// formulas. Q may hold x1, y1 or x2: it is written after the last read. Wipes
+// t1, t2 and t3.
+void PointFromSlopeVar(const U128& x1, const U128& y1, const U128& x2, CurvePoint& Q) {
+  U128& t1 = referenceScratch.t1;
+  U128& t2 = referenceScratch.t2;
+  U128& t3 = referenceScratch.t3;
+  ModMul(t3, t3, t1);
+  ModSub(t1, x1, t1);
+  ModSub(t1, x2, t1);  // x3
+  ModSub(x1, t1, t2);
+  ModMul(t3, t2, t3);
+  ModSub(t3, y1, t2);  // y3
+  Q.flag = 1;
+  U128Copy(t1, Q.x);
+  U128Copy(t2, Q.y);
+  U128Clear(t1);
+  U128Clear(t2);
+  U128Clear(t3);
+}
+
+}  // namespace
+
 // (x1, y1) + (x2, y2) = (x3, y3) with lambda = (y2 - y1)/(x2 - x1),
 //   x3 = lambda^2 - x1 - x2, y3 = lambda*(x1 - x3) - y1.
 // Cost: 1I + 2M + 1S. P at infinity -> Q unchanged; Q at infinity -> P.
@@ -197,20 +224,7 @@ void PointAddVar(const CurvePoint& P, CurvePoint& Q) {
   ModSub(Q.x, P.x, t2);
   ModInverseVar(t2);
   ModMul(t1, t2, t3);  // lambda
-
-  ModMul(t3, t3, t1);
-  ModSub(t1, P.x, t1);
-  ModSub(t1, Q.x, t1);  // x3
-
-  ModSub(P.x, t1, t2);
-  ModMul(t3, t2, t3);
-  ModSub(t3, P.y, t2);  // y3
-
-  U128Copy(t1, Q.x);
-  U128Copy(t2, Q.y);
-  U128Clear(t1);
-  U128Clear(t2);
-  U128Clear(t3);
+  PointFromSlopeVar(P.x, P.y, Q.x, Q);
 }
 
 // 2(x, y) = (x3, y3) with lambda = (3*x^2 + a)/(2*y),
@@ -231,23 +245,8 @@ void PointDoubleVar(const CurvePoint& P, CurvePoint& Q) {
 
   ModAdd(P.y, P.y, t2);
   ModInverseVar(t2);
-  ModMul(t1, t2, t1);  // lambda
-
-  ModMul(t1, t1, t2);
-  ModSub(t2, P.x, t2);
-  ModSub(t2, P.x, t2);  // x3
-
-  ModSub(P.x, t2, t3);
-  ModMul(t1, t3, t3);
-  ModSub(t3, P.y, t1);  // y3
-
-  // Every read of P is done; Q may be P.
-  Q.flag = 1;
-  U128Copy(t2, Q.x);
-  U128Copy(t1, Q.y);
-  U128Clear(t1);
-  U128Clear(t2);
-  U128Clear(t3);
+  ModMul(t1, t2, t3);  // lambda
+  PointFromSlopeVar(P.x, P.y, P.x, Q);
 }
 
 }  // namespace velmora

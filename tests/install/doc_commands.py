@@ -9,7 +9,8 @@ Checks: every fence of shell commands is an `sh` fence; a block that must not ru
 has `<!-- not run: REASON -->` on the line above it, and one that runs names
 neither sudo nor apt-get; every relative link leads to a file, and a heading
 where it names one; every source path and every name of a routine, type or
-macro written in code spans is in the sources.
+macro written in code spans is in the sources; docs/architecture.md names every
+folder of the sources (the top level's, and those in lib/, platform/ and tools/).
 
 Running: the sources are copied without their build folders and .git. Each
 document's runnable blocks run in order in one bash of its own, README.md first
@@ -156,6 +157,39 @@ def check_references(source, name, prose, words, errors):
                     errors.append("%s:%d: %s is named nowhere in the sources" % (name, number, span))
 
 
+def source_folders(source):
+    """The folders a reader of docs/architecture.md must find there: the top level's and
+    those one down in lib/, platform/ and tools/. The files git knows say which, where the
+    sources are a checkout; else what lies there, build folders left out."""
+    listed = subprocess.run(["git", "-C", source, "ls-files", "--cached", "--others", "--exclude-standard"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    if listed.returncode == 0:
+        files = listed.stdout.split("\n")
+    else:
+        files = [os.path.relpath(os.path.join(folder, name), source)
+                 for folder, _, names in os.walk(source) for name in names]
+    folders = set()
+    for file in files:
+        parts = file.split("/")
+        if len(parts) < 2 or skipped_entry(source, parts[0]) or (parts[0].startswith(".") and parts[0] != ".ci"):
+            continue
+        folders.add(parts[0] + "/")
+        if parts[0] in ("lib", "platform", "tools") and len(parts) > 2:
+            folders.add("/".join(parts[:2]) + "/")
+    return folders
+
+
+def check_folders(source, errors):
+    name = "docs/architecture.md"
+    if not os.path.exists(os.path.join(source, name)):
+        return
+    named = set(CODE_SPAN.findall(open(os.path.join(source, name), encoding="utf-8").read()))
+    for folder in sorted(source_folders(source)):
+        # A folder is named by itself or by a folder inside it.
+        if not any(span.startswith(folder) and span.endswith("/") for span in named):
+            errors.append("%s names no folder %s" % (name, folder))
+
+
 def skipped_entry(source, entry):
     """Build folders and .git stay out of the copy and of the search for names."""
     return (entry == ".git" or entry.startswith("build") or
@@ -248,6 +282,7 @@ def main(argv):
         blocks, prose = parse(source, name, errors)
         all_blocks[name] = blocks
         check_references(source, name, prose, words, errors)
+    check_folders(source, errors)
     for error in errors:
         print("FAIL: " + error)
     if errors:

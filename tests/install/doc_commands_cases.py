@@ -53,8 +53,10 @@ fi
 `lib/core.cpp` holds `ComputeThing` and `VELMORA_OPTION`.
 """
 SOURCE = "// ComputeThing, under -DVELMORA_OPTION\n"
+ARCHITECTURE = "# Architecture\n\n`docs/`, and `lib/` with `lib/core.cpp`.\n"
 
-# Each fault: (what to change, a text the checker's report must hold).
+# Each fault: (its name, (file, old text, new text; no old text: a new file),
+# a text the checker's report must hold).
 FAULTS = [
     ("a failing command", ("docs/guide.md", "test -f README.md", "false"), "docs/guide.md:9"),
     ("a failing first part of a list", ("docs/guide.md", "test -f README.md", "false && true"),
@@ -76,17 +78,23 @@ FAULTS = [
      "docs/guide.md:17: lib/gone.cpp is not in the sources"),
     ("a routine named nowhere", ("docs/guide.md", "`ComputeThing`", "`ComputeThingVar`"),
      "docs/guide.md:17: ComputeThingVar is named nowhere"),
+    ("a folder the architecture does not name", ("lib/extra/more.cpp", None, SOURCE),
+     "docs/architecture.md names no folder lib/extra/"),
     ("a macro named nowhere", ("docs/guide.md", "`VELMORA_OPTION`", "`VELMORA_OTHER`"),
      "docs/guide.md:17: VELMORA_OTHER is named nowhere"),
 ]
 
 
 def make_tree(root, change=None):
-    files = {"README.md": README, "docs/guide.md": GUIDE, "lib/core.cpp": SOURCE}
+    files = {"README.md": README, "docs/guide.md": GUIDE, "lib/core.cpp": SOURCE,
+             "docs/architecture.md": ARCHITECTURE}
     if change:
         name, old, new = change
-        assert old in files[name], old
-        files[name] = files[name].replace(old, new, 1)
+        if old is None:  # a new file
+            files[name] = new
+        else:
+            assert old in files[name], old
+            files[name] = files[name].replace(old, new, 1)
     for name, text in files.items():
         os.makedirs(os.path.join(root, os.path.dirname(name)), exist_ok=True)
         with open(os.path.join(root, name), "w") as out:
