@@ -6,9 +6,9 @@
 
 namespace velmora {
 
-// Comparisons and selections of U128 values that may be secret. A mask is all
-// ones for true and zero for false. Each routine runs in time independent of
-// its operands and reads and writes the same memory whatever they hold.
+// Comparisons of U128 values that may be secret. A mask is all ones for true
+// and zero for false. Each routine runs in time independent of its operands and
+// reads the same memory whatever they hold.
 
 // Hides a mask's value from the optimiser, so that it cannot turn the
 // arithmetic on it back into a branch.
@@ -38,14 +38,6 @@ inline std::uint32_t U128LessMask(const U128& a, const U128& b) {
   std::uint64_t t = 0;
   for (int i = 0; i < 4; ++i) t = std::uint64_t{a.limb[i]} - b.limb[i] - ((t >> 32) & 1);
   return MaskBarrier(0u - static_cast<std::uint32_t>((t >> 32) & 1));
-}
-
-// destination := source where mask is all ones; unchanged where it is zero.
-// Both are read and destination written either way; they may be the same record.
-inline void U128ConditionalMove(const U128& source, U128& destination, std::uint32_t mask) {
-  for (int i = 0; i < 4; ++i) {
-    destination.limb[i] ^= (destination.limb[i] ^ source.limb[i]) & mask;
-  }
 }
 
 }  // namespace velmora
