@@ -361,6 +361,12 @@ TEST(DerOracle, PublicKeyVerdictsAreOpenSsls) {
   std::mt19937_64 random(test::TestSeed());
   const LibraryKey key = MakeLibraryKey();
   const Bytes valid = PublicKeyInfoOf(key.point);
+  // Where the base point's form byte lies: OCTET STRING of 33 bytes, 04.
+  constexpr std::uint8_t kBaseStart[] = {0x04, 0x21, 0x04};
+  const std::size_t baseAt =
+      std::search(valid.begin(), valid.end(), std::begin(kBaseStart), std::end(kBaseStart)) -
+      valid.begin() + 2;
+  ASSERT_LT(baseAt, valid.size());
   int accepted = 0;
   for (int i = 0; i < 3000; ++i) {
     const Bytes input = i == 0 ? valid : Mutated(valid, random);
@@ -368,11 +374,21 @@ TEST(DerOracle, PublicKeyVerdictsAreOpenSsls) {
     PointBytes point;
     std::string problem;
     const bool ours = ReadPublicKeyInfo(input, point, problem) == Decoded::ok;
-    ASSERT_EQ(ours, theirs.has_value()) << test::HexOf(input) << ": " << problem;
+    // A mutated 04 can make the hybrid form (06 or 07, x, y). Of a public
+    // point OpenSSL reads it and RFC 5480 forbids it; of the base point it is
+    // read here as X9.62 allows, where OpenSSL holds the input to its own
+    // encoding of the parameters, with 04.
+    const bool hybridPoint = theirs.has_value() && (input[input.size() - 33] | 1) == 0x07;
+    Bytes withUncompressedBase = input;
+    const bool hybridBase = input.size() == valid.size() && (input[baseAt] | 1) == 0x07 &&
+                            (withUncompressedBase[baseAt] = 0x04, withUncompressedBase == valid);
+    ASSERT_EQ(ours, (theirs.has_value() && !hybridPoint) || hybridBase)
+        << test::HexOf(input) << ": " << problem;
     if (ours) {
       ++accepted;
-      EXPECT_EQ(point.x, theirs->x);
-      EXPECT_EQ(point.y, theirs->y);
+      const PointBytes expected = theirs.value_or(key.point);
+      EXPECT_EQ(point.x, expected.x);
+      EXPECT_EQ(point.y, expected.y);
     }
   }
   EXPECT_GT(accepted, 0);
