@@ -12,12 +12,11 @@ namespace velmora {
 // the bound exceeds it by more than 1 KiB. The sanitizers' frames are larger,
 // and so are unoptimised ones, the more so as these builds carry each field
 // element's bound beside it (lib/field/fixed_field.h): AddressSanitizer's
-// verification reaches about 9.7 KiB, ThreadSanitizer's work 2.1 KiB. Each
-// gets a bound of its own. The library's
-// imports are bound at load, so no lazy binder runs (and saves registers)
-// inside a call.
+// verification reaches about 8.4 KiB, ThreadSanitizer's work 2.1 KiB. Each
+// gets a bound of its own. The library's imports are bound at load, so no lazy
+// binder runs (and saves registers) inside a call.
 #if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
-inline constexpr std::size_t kStackScrubBytes = 10240;
+inline constexpr std::size_t kStackScrubBytes = 9216;
 #elif defined(__SANITIZE_THREAD__)
 inline constexpr std::size_t kStackScrubBytes = 3072;
 #elif defined(__i386__)

@@ -13,10 +13,11 @@
 //     value on kernels without a faster form of its own);
 //   any: any 128-bit value, as Load gives for one at or above m.
 // A routine that takes loose values takes reduced ones too, and one that
-// takes any takes all three. The builds that check contracts
-// (VELMORA_CHECK_CONTRACTS) carry the bound beside each element and stop the
-// program where a routine is given more than it takes; elsewhere an element is
-// the kernel's value alone.
+// takes any takes all three. In the builds that check contracts
+// (VELMORA_CHECK_CONTRACTS) PrimeFieldOver and OrderFieldOver are
+// CheckedField, which carries the bound beside each element and stops the
+// program where a routine is given more than it takes; elsewhere they are
+// Field, whose element is the kernel's value alone.
 //
 // Every routine runs in time independent of the values: no branch and no
 // address depends on them. The values live in registers and on the stack; the
@@ -49,29 +50,14 @@ inline Word MaskOf(Word bit) {
   return BuildKernel::MaskOf(bit);
 }
 
-// The bounds of this header's first comment, least first.
-enum class Bound : std::uint8_t { kReduced, kLoose, kAny };
-
-// An element of a build that checks contracts: the kernel's value and its bound.
-template <typename Value>
-struct CheckedElement {
-  Value value;
-  Bound bound;
-};
-
-// K: a kernel of lib/field/kernel.h (PortableKernel, WideKernel, WideCKernel,
-// MulxKernel). m must be odd with its upper 64 bits all ones, as for the
-// active-modulus routines: then c = 2^128 - m is below 2^64.
+// K: a kernel of lib/field/kernel.h (PortableKernel, WideKernel, WideCKernel, MulxKernel). m must
+// be odd with its upper 64 bits all ones, as for the active-modulus routines: then c = 2^128 - m is
+// below 2^64.
 template <typename K, U128 kModulus>
 struct Field {
   static_assert(ModulusShapeIsValid(kModulus));
 
-  using Value = typename K::Element;
-#if defined(VELMORA_CHECK_CONTRACTS)
-  using Element = CheckedElement<Value>;
-#else
-  using Element = Value;
-#endif
+  using Element = typename K::Element;
 
   static constexpr Word kModulusLow = (Word{kModulus.limb[1]} << 32) | kModulus.limb[0];
   static constexpr Word kComplement = Word{0} - kModulusLow;  // 2^128 - m
@@ -87,117 +73,86 @@ struct Field {
   }();
 
   // in: any 128-bit x; out: reduced where x < m, else any.
-  static constexpr Element Load(const U128& x) {
-#if defined(VELMORA_CHECK_CONTRACTS)
-    return {K::Load(x), BelowModulus(x) ? Bound::kReduced : Bound::kAny};
-#else
-    return K::Load(x);
-#endif
-  }
+  static constexpr Element Load(const U128& x) { return K::Load(x); }
   // in: any.
-  static constexpr void Store(const Element& e, U128& x) {
-    x = K::Store(In(e, Bound::kAny));
-  }
+  static constexpr void Store(const Element& e, U128& x) { x = K::Store(e); }
   // out: reduced.
-  static constexpr Element Zero() {
-    return Out(K::FromWord(0), Bound::kReduced);
-  }
+  static constexpr Element Zero() { return K::FromWord(0); }
   // out: reduced (w < 2^64 < m).
-  static constexpr Element FromWord(Word w) {
-    return Out(K::FromWord(w), Bound::kReduced);
-  }
-  // 1 when x is nonzero, else 0. in: reduced.
-  static constexpr Word NonzeroBit(const Element& x) {
-    return K::NonzeroBit(In(x, Bound::kReduced));
-  }
-  // NonzeroBit for branches on public values. in: reduced.
-  static constexpr bool IsZero(const Element& x) {
-    return NonzeroBit(x) == 0;
-  }
+  static constexpr Element FromWord(Word w) { return K::FromWord(w); }
+  // 1 when x is nonzero, else 0; IsZero for branches on public values. in:
+  // reduced.
+  static constexpr Word NonzeroBit(const Element& x) { return K::NonzeroBit(x); }
+  static constexpr bool IsZero(const Element& x) { return NonzeroBit(x) == 0; }
   // ifSet where mask is all ones, ifClear where it is zero. in: any; out: the
   // greater bound of the two.
   static constexpr Element Select(Word mask, const Element& ifSet, const Element& ifClear) {
-    return Out(K::Select(mask, In(ifSet, Bound::kAny), In(ifClear, Bound::kAny)),
-               Greater(ifSet, ifClear));
+    return K::Select(mask, ifSet, ifClear);
   }
   // x - m when x >= m, else x; exact for any 128-bit x (below 2m). in: any;
   // out: reduced.
   static constexpr Element ReduceOnce(const Element& x) {
-    return Out(K::SubtractModulusOnce(In(x, Bound::kAny), kComplement), Bound::kReduced);
+    return K::SubtractModulusOnce(x, kComplement);
   }
   // a + b. in: reduced; out: reduced.
   static constexpr Element Add(const Element& a, const Element& b) {
-    const Value &x = In(a, Bound::kReduced), &y = In(b, Bound::kReduced);
     if constexpr (kOwnSums) {
-      if (!std::is_constant_evaluated()) return Out(K::AddModuloPrime(x, y), Bound::kReduced);
+      if (!std::is_constant_evaluated()) return K::AddModuloPrime(a, b);
     }
-    return Out(K::AddReduced(x, y, kComplement), Bound::kReduced);
+    return K::AddReduced(a, b, kComplement);
   }
   // a - b. in: reduced; out: reduced.
   static constexpr Element Subtract(const Element& a, const Element& b) {
-    const Value &x = In(a, Bound::kReduced), &y = In(b, Bound::kReduced);
     if constexpr (kOwnSums) {
-      if (!std::is_constant_evaluated()) return Out(K::SubtractModuloPrime(x, y), Bound::kReduced);
+      if (!std::is_constant_evaluated()) return K::SubtractModuloPrime(a, b);
     }
-    return Out(K::SubtractModulo(x, y, kComplement), Bound::kReduced);
+    return K::SubtractModulo(a, b, kComplement);
   }
   // -a. in: reduced; out: reduced.
-  static constexpr Element Negate(const Element& a) {
-    return Subtract(Zero(), a);
-  }
+  static constexpr Element Negate(const Element& a) { return Subtract(Zero(), a); }
   // x / 2. in: reduced; out: reduced.
   static constexpr Element Half(const Element& x) {
-    const Value& v = In(x, Bound::kReduced);
     if constexpr (kOwnSums) {
-      if (!std::is_constant_evaluated()) return Out(K::HalveModuloPrime(v), Bound::kReduced);
+      if (!std::is_constant_evaluated()) return K::HalveModuloPrime(x);
     }
-    return Out(K::HalveModulo(v, K::Load(kModulus)), Bound::kReduced);
+    return K::HalveModulo(x, K::Load(kModulus));
   }
   // a * b. in: any; out: reduced.
   static constexpr Element Multiply(const Element& a, const Element& b) {
-    const Value &x = In(a, Bound::kAny), &y = In(b, Bound::kAny);
     if constexpr (kOwnProducts) {
-      if (!std::is_constant_evaluated()) {
-        return Out(K::template MultiplyModuloFixed<kModulus>(x, y), Bound::kReduced);
-      }
+      if (!std::is_constant_evaluated()) return K::template MultiplyModuloFixed<kModulus>(a, b);
     }
-    return Out(K::MultiplyModulo(x, y, kComplement), Bound::kReduced);
+    return K::MultiplyModulo(a, b, kComplement);
   }
   // a^2. in: any; out: reduced.
   static constexpr Element Square(const Element& a) {
-    const Value& x = In(a, Bound::kAny);
     if constexpr (kOwnProducts) {
-      if (!std::is_constant_evaluated()) {
-        return Out(K::template SquareModuloFixed<kModulus>(x), Bound::kReduced);
-      }
+      if (!std::is_constant_evaluated()) return K::template SquareModuloFixed<kModulus>(a);
     }
-    return Out(K::SquareModulo(x, kComplement), Bound::kReduced);
+    return K::SquareModulo(a, kComplement);
   }
   // The loose forms spare a subtraction where a value only goes on into a
   // product. a * b. in: any; out: loose.
   static constexpr Element MultiplyLoose(const Element& a, const Element& b) {
-    if constexpr (kOwnProducts) return Loosened(Multiply(a, b));
-    return Out(K::MultiplyLoose(In(a, Bound::kAny), In(b, Bound::kAny), kComplement),
-               Bound::kLoose);
+    if constexpr (kOwnProducts) return Multiply(a, b);
+    return K::MultiplyLoose(a, b, kComplement);
   }
   // a^2. in: any; out: loose.
   static constexpr Element SquareLoose(const Element& a) {
-    if constexpr (kOwnProducts) return Loosened(Square(a));
-    return Out(K::SquareLoose(In(a, Bound::kAny), kComplement), Bound::kLoose);
+    if constexpr (kOwnProducts) return Square(a);
+    return K::SquareLoose(a, kComplement);
   }
   // a + b. in: reduced; out: loose.
   static constexpr Element AddLoose(const Element& a, const Element& b) {
-    if constexpr (kOwnSums) return Loosened(Add(a, b));
-    return Out(K::AddLoose(In(a, Bound::kReduced), In(b, Bound::kReduced), kComplement),
-               Bound::kLoose);
+    if constexpr (kOwnSums) return Add(a, b);
+    return K::AddLoose(a, b, kComplement);
   }
   // 3a. in: loose; out: loose.
   static constexpr Element TripleLoose(const Element& a) {
-    const Value& x = In(a, Bound::kLoose);
     if constexpr (kOwnSums) {  // the loose forms are exact there
-      if (!std::is_constant_evaluated()) return Out(K::TripleModuloPrime(x), Bound::kLoose);
+      if (!std::is_constant_evaluated()) return K::TripleModuloPrime(a);
     }
-    return Out(K::TripleLoose(x, kComplement), Bound::kLoose);
+    return K::TripleLoose(a, kComplement);
   }
 
   // x^-1 = x^(m - 2), and 0 for 0: the exponent's walk of
@@ -207,62 +162,114 @@ struct Field {
     WalkInversion(chain);
     return chain.Result();
   }
+};
+
+#if defined(VELMORA_CHECK_CONTRACTS)
+// The bounds of this header's first comment, least first.
+enum class Bound : std::uint8_t { kReduced, kLoose, kAny };
+
+// Field with each element's bound beside its value, for the builds that check
+// contracts: each routine holds its arguments to the contract that Field's
+// routine of the same name states, stopping the program where one is given more
+// than it takes, and marks the bound of what it gives. The arithmetic is
+// Field's, so the builds that ship run Field with no trace of the bounds.
+template <typename K, U128 kModulus>
+struct CheckedField {
+  using Plain = Field<K, kModulus>;
+  using Value = typename Plain::Element;
+  struct Element {
+    Value value;
+    Bound bound;
+  };
+
+  static constexpr Word kModulusLow = Plain::kModulusLow;
+  static constexpr Word kComplement = Plain::kComplement;
+
+  static constexpr Element Load(const U128& x) {
+    return {Plain::Load(x), BelowModulus(x) ? Bound::kReduced : Bound::kAny};
+  }
+  static constexpr void Store(const Element& e, U128& x) { Plain::Store(In(e, Bound::kAny), x); }
+  static constexpr Element Zero() { return {Plain::Zero(), Bound::kReduced}; }
+  static constexpr Element FromWord(Word w) { return {Plain::FromWord(w), Bound::kReduced}; }
+  static constexpr Word NonzeroBit(const Element& x) {
+    return Plain::NonzeroBit(In(x, Bound::kReduced));
+  }
+  static constexpr bool IsZero(const Element& x) { return NonzeroBit(x) == 0; }
+  static constexpr Element Select(Word mask, const Element& ifSet, const Element& ifClear) {
+    return {Plain::Select(mask, ifSet.value, ifClear.value),
+            ifSet.bound < ifClear.bound ? ifClear.bound : ifSet.bound};
+  }
+  static constexpr Element ReduceOnce(const Element& x) {
+    return {Plain::ReduceOnce(x.value), Bound::kReduced};
+  }
+  static constexpr Element Add(const Element& a, const Element& b) {
+    return {Plain::Add(In(a, Bound::kReduced), In(b, Bound::kReduced)), Bound::kReduced};
+  }
+  static constexpr Element Subtract(const Element& a, const Element& b) {
+    return {Plain::Subtract(In(a, Bound::kReduced), In(b, Bound::kReduced)), Bound::kReduced};
+  }
+  static constexpr Element Negate(const Element& a) {
+    return {Plain::Negate(In(a, Bound::kReduced)), Bound::kReduced};
+  }
+  static constexpr Element Half(const Element& x) {
+    return {Plain::Half(In(x, Bound::kReduced)), Bound::kReduced};
+  }
+  static constexpr Element Multiply(const Element& a, const Element& b) {
+    return {Plain::Multiply(a.value, b.value), Bound::kReduced};
+  }
+  static constexpr Element Square(const Element& a) {
+    return {Plain::Square(a.value), Bound::kReduced};
+  }
+  static constexpr Element MultiplyLoose(const Element& a, const Element& b) {
+    return {Plain::MultiplyLoose(a.value, b.value), Bound::kLoose};
+  }
+  static constexpr Element SquareLoose(const Element& a) {
+    return {Plain::SquareLoose(a.value), Bound::kLoose};
+  }
+  static constexpr Element AddLoose(const Element& a, const Element& b) {
+    return {Plain::AddLoose(In(a, Bound::kReduced), In(b, Bound::kReduced)), Bound::kLoose};
+  }
+  static constexpr Element TripleLoose(const Element& a) {
+    return {Plain::TripleLoose(In(a, Bound::kLoose)), Bound::kLoose};
+  }
+  // The chain walked over checked elements, so that its steps are checked too.
+  __attribute__((noinline)) static constexpr Element Invert(const Element& x) {
+    InversionChain<CheckedField> chain(x);
+    WalkInversion(chain);
+    return chain.Result();
+  }
 
  private:
-  // An element's value, for a routine that takes values up to `most`: where
-  // contracts are checked, a greater bound stops the program.
-  static constexpr const Value& In(const Element& e, [[maybe_unused]] Bound most) {
-#if defined(VELMORA_CHECK_CONTRACTS)
+  // An element's value, for a routine that takes values up to `most`; a
+  // greater bound stops the program.
+  static constexpr const Value& In(const Element& e, Bound most) {
     VELMORA_EXPECTS(e.bound <= most);
     return e.value;
-#else
-    return e;
-#endif
   }
-  static constexpr Element Out(const Value& v, [[maybe_unused]] Bound bound) {
-#if defined(VELMORA_CHECK_CONTRACTS)
-    return {v, bound};
-#else
-    return v;
-#endif
-  }
-  // e marked loose: the exact value a loose form gives where it has none of
-  // its own, so that the checks hold the caller to the loose form's contract.
-  static constexpr Element Loosened(const Element& e) {
-#if defined(VELMORA_CHECK_CONTRACTS)
-    return {e.value, Bound::kLoose};
-#else
-    return e;
-#endif
-  }
-  static constexpr Bound Greater([[maybe_unused]] const Element& a,
-                                 [[maybe_unused]] const Element& b) {
-#if defined(VELMORA_CHECK_CONTRACTS)
-    return a.bound < b.bound ? b.bound : a.bound;
-#else
-    return Bound::kAny;
-#endif
-  }
-#if defined(VELMORA_CHECK_CONTRACTS)
-  // Only where contracts are checked: the comparison stops at the first limb
-  // that differs.
+  // The comparison stops at the first limb that differs: checked builds only.
   static constexpr bool BelowModulus(const U128& x) {
     for (int i = 3; i >= 0; --i) {
       if (x.limb[i] != kModulus.limb[i]) return x.limb[i] < kModulus.limb[i];
     }
     return false;
   }
-#endif
 };
+
+template <typename K, U128 kModulus>
+using FieldOf = CheckedField<K, kModulus>;
+#else
+template <typename K, U128 kModulus>
+using FieldOf = Field<K, kModulus>;
+#endif
 
 }  // namespace fixed_field
 
 // The fields of p and n over kernel K; PrimeField and OrderField run the
 // build's kernel.
 template <typename K>
-using PrimeFieldOver = fixed_field::Field<K, kFieldPrime>;
+using PrimeFieldOver = fixed_field::FieldOf<K, kFieldPrime>;
 template <typename K>
-using OrderFieldOver = fixed_field::Field<K, kGroupOrder>;
+using OrderFieldOver = fixed_field::FieldOf<K, kGroupOrder>;
 using PrimeField = PrimeFieldOver<BuildKernel>;
 using OrderField = OrderFieldOver<BuildKernel>;
 
