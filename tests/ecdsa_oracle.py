@@ -25,16 +25,8 @@ import sys
 
 from ecdsa import BadSignatureError, VerifyingKey, curves, ecdsa, ellipticcurve
 
-# The curve of docs/curve.md, typed in from there.
-P = 0xFFFFFFFFFFFFFFFF0000000000000017
-A = 0xFFFFFFFFFFFFFFFF0000000000000014
-B = 0x64DCE90633842DFE1122203DDC8CD375
-N = 0xFFFFFFFFFFFFFFFF3C348EABDDC0EC4D
-GX = 0x35BC487850A099C25C76188F87626B1B
-GY = 0x0BA27EED68667D545A0E12B65807BA4E
+from velmora_curve import CURVE, G, GX, GY, N
 
-CURVE = ellipticcurve.CurveFp(P, A, B, 1)
-G = ellipticcurve.Point(CURVE, GX, GY, N)
 # The same curve for python-ecdsa's high-level keys, as a standard tool takes it.
 NAMED_CURVE = curves.Curve(
     "velmora", CURVE, ellipticcurve.PointJacobi(CURVE, GX, GY, 1, N, generator=True), (1, 3, 9999, 1)

@@ -21,14 +21,8 @@ import tempfile
 from ecdsa import SigningKey, VerifyingKey, curves, ellipticcurve
 from ecdsa.util import sigdecode_der, sigencode_der
 
-P = 0xFFFFFFFFFFFFFFFF0000000000000017
-A = 0xFFFFFFFFFFFFFFFF0000000000000014
-B = 0x64DCE90633842DFE1122203DDC8CD375
-N = 0xFFFFFFFFFFFFFFFF3C348EABDDC0EC4D
-GX = 0x35BC487850A099C25C76188F87626B1B
-GY = 0x0BA27EED68667D545A0E12B65807BA4E
+from velmora_curve import A, B, CURVE as CURVE_FP, GX, GY, N, P
 
-CURVE_FP = ellipticcurve.CurveFp(P, A, B, 1)
 CURVE = curves.Curve(
     "velmora", CURVE_FP, ellipticcurve.PointJacobi(CURVE_FP, GX, GY, 1, N, generator=True), None
 )
